@@ -1,0 +1,122 @@
+#include "YbStrings.h"
+
+#include <climits>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+std::size_t WideLength(const char16_t* s) {
+    if (!s) return 0;
+    std::size_t n = 0;
+    while (s[n] != 0)
+        ++n;
+    return n;
+}
+
+char* DupString(const char* s) {
+    if (!s) return nullptr;
+    std::size_t n = std::strlen(s);
+    char* copy = static_cast<char*>(std::calloc(n + 1, 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, s, n);
+    return copy;
+}
+
+char16_t* WideDup(const char16_t* s) {
+    if (!s) return nullptr;
+    std::size_t n = WideLength(s);
+    char16_t* copy = static_cast<char16_t*>(std::calloc(n + 1, sizeof(char16_t)));
+    if (!copy) return nullptr;
+    std::memcpy(copy, s, n * sizeof(char16_t));
+    return copy;
+}
+
+namespace {
+
+// setlocale(LC_ALL, "") on every conversion, as the library always did; glibc returns null
+// when the environment names a locale that is not installed, which selects the fallback.
+bool UserLocaleSet() {
+    const char* name = std::setlocale(LC_ALL, "");
+    return name != nullptr && name[0] != '\0';
+}
+
+}  // namespace
+
+char16_t* NarrowToWide(const char* s) {
+    if (!s) return nullptr;
+    std::size_t len = std::strlen(s);
+    std::u16string work;
+    work.reserve(len);
+    if (UserLocaleSet()) {
+        // wchar_t is 32 bits here: convert through the locale to code points, then to
+        // UTF-16. A conversion error keeps what was converted before it.
+        std::mbstate_t state{};
+        const char* p = s;
+        std::size_t left = len;
+        while (left > 0) {
+            wchar_t wc = 0;
+            std::size_t n = std::mbrtowc(&wc, p, left, &state);
+            if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) break;
+            if (n == 0) break;
+            std::uint32_t cp = static_cast<std::uint32_t>(wc);
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                cp -= 0x10000;
+                work.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+                work.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            } else if (cp < 0x10000) {
+                work.push_back(static_cast<char16_t>(cp));
+            } else {
+                break;
+            }
+            p += n;
+            left -= n;
+        }
+    } else {
+        for (std::size_t i = 0; i < len; ++i)
+            work.push_back(
+                static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(s[i]))));
+    }
+    char16_t* result = static_cast<char16_t*>(std::calloc(work.size() + 1, sizeof(char16_t)));
+    if (!result) return nullptr;
+    std::memcpy(result, work.data(), work.size() * sizeof(char16_t));
+    return result;
+}
+
+char* WideToNarrow(const char16_t* s) {
+    if (!s) return nullptr;
+    std::size_t len = WideLength(s);
+    std::size_t size = 4 * len + 4;
+    char* work = static_cast<char*>(std::calloc(size, 1));
+    if (!work) return nullptr;
+    if (UserLocaleSet()) {
+        // UTF-16 to code points, then through the locale, never past the work buffer (one
+        // byte stays for the terminator). A unit that does not convert ends the text.
+        std::mbstate_t state{};
+        std::size_t out = 0;
+        char mb[MB_LEN_MAX];
+        for (std::size_t i = 0; i < len; ++i) {
+            std::uint32_t cp = s[i];
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (i + 1 >= len || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) break;
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                ++i;
+            } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                break;
+            }
+            std::size_t n = std::wcrtomb(mb, static_cast<wchar_t>(cp), &state);
+            if (n == static_cast<std::size_t>(-1)) break;
+            if (out + n > size - 1) break;
+            std::memcpy(work + out, mb, n);
+            out += n;
+        }
+    } else {
+        for (std::size_t i = 0; i < len; ++i)
+            work[i] = static_cast<char>(s[i] & 0xFF);
+    }
+    char* result = DupString(work);
+    std::free(work);
+    return result;
+}

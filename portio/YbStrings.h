@@ -1,0 +1,21 @@
+#pragma once
+// String functions used by every name-taking operation of the library. Wide text is
+// NUL-terminated UTF-16 (char16_t units); narrow text is bytes in the user's locale.
+// Every result is newly allocated with malloc and released by the caller with free.
+
+#include <cstddef>
+
+// Units before the terminating 0 unit; 0 for null.
+std::size_t WideLength(const char16_t* s);
+
+// A copy of s in a zero-filled block of strlen(s) + 1 bytes; null for null or no memory.
+char* DupString(const char* s);
+// The same in 16-bit units.
+char16_t* WideDup(const char16_t* s);
+
+// Narrow to wide through the user's locale (setlocale(LC_ALL, "") on every call). Without
+// a locale name each byte is widened as a signed value (80..FF become FF80..FFFF).
+char16_t* NarrowToWide(const char* s);
+// Wide to narrow through the user's locale; without a locale name the low byte of each
+// unit is kept.
+char* WideToNarrow(const char16_t* s);

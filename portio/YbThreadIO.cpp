@@ -1,0 +1,179 @@
+#include "YbThreadIO.h"
+
+#include <cstdio>
+#include <thread>
+
+RingBuffer::RingBuffer() : data(new char[kCapacity]) {}
+RingBuffer::~RingBuffer() {
+    delete[] data;
+}
+
+bool RingBuffer::Empty() const {
+    return readIndex.load(std::memory_order_acquire) % capacity ==
+           writeIndex.load(std::memory_order_acquire) % capacity;
+}
+
+bool RingBuffer::Full() const {
+    return (writeIndex.load(std::memory_order_acquire) + 1) % capacity ==
+           readIndex.load(std::memory_order_acquire) % capacity;
+}
+
+std::uint32_t RingBuffer::Size() const {
+    std::uint32_t w = writeIndex.load(std::memory_order_acquire);
+    std::uint32_t r = readIndex.load(std::memory_order_acquire);
+    return (w + capacity - r) % capacity;
+}
+
+void RingBuffer::Push(char byte) {
+    while (Full())
+        std::this_thread::yield();
+    std::uint32_t w = writeIndex.load(std::memory_order_relaxed);
+    data[w] = byte;
+    writeIndex.exchange((w + 1) % capacity);
+}
+
+char RingBuffer::Pop() {
+    while (Empty())
+        std::this_thread::yield();
+    std::uint32_t r = readIndex.load(std::memory_order_relaxed);
+    char byte = data[r];
+    readIndex.exchange((r + 1) % capacity);
+    return byte;
+}
+
+YbThreadIO::YbThreadIO() : ring(new RingBuffer) {}
+
+YbThreadIO::~YbThreadIO() {
+    YbStoreFlag(&stopFlag, 1);
+    while (threadsExited.load() != startRequests.load())
+        Sleep(1);
+    while (closeDone.load() != closeRequests.load())
+        Sleep(1);
+}
+
+YbThreadIO::Counters YbThreadIO::GetCounters() const {
+    return Counters{startRequests.load(), threadsStarted.load(), threadsExited.load(),
+                    closeRequests.load(), closeEntered.load(),   closeDone.load()};
+}
+
+bool YbThreadIO::ReaderRunning() const {
+    return startRequests.load() != threadsExited.load();
+}
+
+void YbThreadIO::StopAndWaitForReader() {
+    YbStoreFlag(&stopFlag, 1);
+    while (startRequests.load() != threadsExited.load())
+        Sleep(1);
+}
+
+void YbThreadIO::WaitForThreads() {
+    YbStoreFlag(&stopFlag, 1);
+    while (threadsExited.load() != startRequests.load())
+        Sleep(1);
+    while (closeDone.load() != closeRequests.load())
+        Sleep(1);
+}
+
+void YbThreadIO::StartReadThread() {
+    startRequests.fetch_add(1);
+    YbStoreFlag(&stopFlag, 0);
+    std::thread(&YbThreadIO::ReaderLoop, this).detach();
+    while (threadsStarted.load() != startRequests.load())
+        Sleep(1);
+}
+
+void YbThreadIO::ReaderLoop() {
+    threadsStarted.fetch_add(1);
+    char chunk[1024];
+    if (IsOpened()) {
+        while (YbLoadFlag(&stopFlag) == 0) {
+            int size = readChunkSize.load();
+            if (!IsOpened() || !CanRead()) {
+                StartCloseThread();
+                break;
+            }
+            int n = RawRead(chunk, size, 3600000, &stopFlag);
+            if (n < 0) {
+                StartCloseThread();
+                break;
+            }
+            if (n == 0) {
+                Sleep(1);
+            } else {
+                NotifyRead(chunk, n);
+                for (int i = 0; i < n; ++i) {
+                    // A close waits for this thread: once the port is closing (stopFlag) or
+                    // closed, the rest of the chunk is dropped instead of waiting for room.
+                    bool stored = false;
+                    while (!stored) {
+                        if (!IsOpened() || YbLoadFlag(&stopFlag) != 0) break;
+                        if (ring->Full()) {
+                            Sleep(1);
+                            continue;
+                        }
+                        ring->Push(chunk[i]);
+                        stored = true;
+                    }
+                    if (!stored) break;
+                }
+            }
+            if (!IsOpened()) break;
+        }
+    }
+    threadsExited.fetch_add(1);  // the thread's last touch of the port
+}
+
+void YbThreadIO::StartCloseThread() {
+    std::int32_t requests = closeRequests.fetch_add(1) + 1;
+    std::printf("StartCloseThread %p started:%d\n", static_cast<void*>(this), requests);
+    std::fflush(stdout);
+    std::thread(&YbThreadIO::closeThreadFunc, this).detach();
+    while (closeEntered.load() != closeRequests.load())
+        Sleep(1);
+}
+
+void YbThreadIO::closeThreadFunc() {
+    std::int32_t entered = closeEntered.fetch_add(1) + 1;
+    std::printf("closeThreadFunc  %p entered:%d\n", static_cast<void*>(this), entered);
+    std::fflush(stdout);
+    CloseAndNotify();
+    closeDone.fetch_add(1);  // the thread's last touch of the port
+}
+
+int YbThreadIO::Read(void* buf, int len, std::uint32_t timeoutMs) {
+    if (!IsOpened() || !ReaderRunning() || !CanRead()) return YbErrPortClosed;
+    if (len < 0) return YbErrPortClosed;  // would never meet the count and run past buf
+    YbWholeSecondTimer timer(timeoutMs);
+    char* out = static_cast<char*>(buf);
+    int i = 0;
+    if (!IsOpened()) return 0;
+    for (;;) {
+        if (timer.Expired()) return i;
+        if (i == len) return i;
+        if (ring->Empty()) {
+            Sleep(1);
+        } else {
+            out[i++] = ring->Pop();
+        }
+        if (!IsOpened()) return i;
+    }
+}
+
+void YbThreadIO::ClearRecv() {
+    while (!ring->Empty())
+        ring->Pop();
+}
+
+void YbThreadIO::Discard(unsigned n) {
+    unsigned dropped = 0;
+    while (!ring->Empty() && dropped < n) {
+        ring->Pop();
+        ++dropped;
+    }
+}
+
+void YbThreadIO::SetReadChunkSize(unsigned n) {
+    if (n == 0) n = 1;
+    if (n > 1024) n = 1024;
+    readChunkSize.store(static_cast<std::int32_t>(n));
+}

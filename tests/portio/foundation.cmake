@@ -1,0 +1,6 @@
+tessuro_add_gtest(test_ybio SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_ybio.cpp
+                  LIBS portio TIMEOUT 60)
+tessuro_add_gtest(test_strings SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings.cpp
+                  LIBS portio TIMEOUT 30)
+tessuro_add_gtest(test_memory_file_ports SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_memory_file_ports.cpp
+                  LIBS portio TIMEOUT 30)

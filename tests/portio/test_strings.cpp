@@ -1,0 +1,101 @@
+// The string functions under an installed locale and under a locale name that is not
+// installed (setlocale then returns null and the byte rule applies).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "YbStrings.h"
+
+namespace {
+
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name) {
+        const char* old = std::getenv("LC_ALL");
+        hadOld_ = old != nullptr;
+        if (old) old_ = old;
+        setenv("LC_ALL", name, 1);
+    }
+    ~LocaleScope() {
+        if (hadOld_)
+            setenv("LC_ALL", old_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+std::u16string Wide(const char* narrow) {
+    char16_t* w = NarrowToWide(narrow);
+    EXPECT_NE(w, nullptr);
+    std::u16string s = w ? std::u16string(w) : std::u16string();
+    std::free(w);
+    return s;
+}
+
+std::string Narrow(const char16_t* wide) {
+    char* n = WideToNarrow(wide);
+    EXPECT_NE(n, nullptr);
+    std::string s = n ? std::string(n) : std::string();
+    std::free(n);
+    return s;
+}
+
+struct Case {
+    const char* narrow;
+    std::u16string wide;
+};
+
+TEST(Strings, ConvertThroughAnInstalledLocale) {
+    LocaleScope scope("C.UTF-8");
+    std::vector<Case> cases = {
+        {"", u""},
+        {"COM3", u"COM3"},
+        {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", u"\u4F60\u597D"},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},  // a surrogate pair
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.narrow);
+        EXPECT_EQ(Wide(c.narrow), c.wide);
+        EXPECT_EQ(Narrow(c.wide.c_str()), c.narrow);
+    }
+    // A bad byte or a lone surrogate ends the text where it stands.
+    EXPECT_EQ(Wide("ab\xFF"
+                   "cd"),
+              u"ab");
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+    EXPECT_EQ(Narrow(lone), "a");
+}
+
+TEST(Strings, WithoutALocaleBytesWidenAsSignedAndUnitsKeepTheirLowByte) {
+    LocaleScope scope("xx_NOWHERE.UTF-8");
+    EXPECT_EQ(Wide("A\xC3\xA9"), (std::u16string{u'A', 0xFFC3, 0xFFA9}));
+    EXPECT_EQ(Narrow(u"A\u4F60\u00E9"), "A\x60\xE9");
+    EXPECT_EQ(Wide(""), u"");
+}
+
+TEST(Strings, NullInNullOut) {
+    EXPECT_EQ(NarrowToWide(nullptr), nullptr);
+    EXPECT_EQ(WideToNarrow(nullptr), nullptr);
+    EXPECT_EQ(DupString(nullptr), nullptr);
+    EXPECT_EQ(WideDup(nullptr), nullptr);
+    EXPECT_EQ(WideLength(nullptr), 0u);
+}
+
+TEST(Strings, DupCopies) {
+    char* d = DupString("abc");
+    EXPECT_STREQ(d, "abc");
+    std::free(d);
+    char16_t* w = WideDup(u"xy");
+    EXPECT_EQ(std::u16string(w), u"xy");
+    EXPECT_EQ(WideLength(w), 2u);
+    std::free(w);
+}
+
+}  // namespace
