@@ -177,3 +177,7 @@ void YbThreadIO::SetReadChunkSize(unsigned n) {
     if (n > 1024) n = 1024;
     readChunkSize.store(static_cast<std::int32_t>(n));
 }
+
+void YbThreadIO::StopReadThread() {
+    StopAndWaitForReader();
+}

@@ -67,17 +67,18 @@ public:
     // Bytes held in the ring.
     std::uint32_t RingSize() const { return ring->Size(); }
 
+    // Every concrete port class calls this first in its destructor, and the owner of a
+    // port may call it before destroying anything the port's threads could reach: it
+    // waits for the reader and then for the close threads, so that no thread still runs
+    // virtual calls on the object while its parts are destroyed.
+    void WaitForThreads();
+
 protected:
     // True while a reader runs (started but not yet exited).
     bool ReaderRunning() const;
     // Sets stopFlag and waits, through Sleep(1), until every reader has exited; the
     // library's Close operations do this before they release the device.
     void StopAndWaitForReader();
-    // Every concrete port class calls this first in its destructor: it waits for the
-    // reader and then for the close threads, so that no thread still runs virtual calls
-    // on the object while its derived parts are destroyed.
-    void WaitForThreads();
-
     void ReaderLoop();
     void StartCloseThread();
     void closeThreadFunc();

@@ -1,0 +1,4 @@
+#pragma once
+// PLACEHOLDER until the network printer search lands.
+
+#include "YbEnumerator.h"

@@ -1,0 +1,48 @@
+#pragma once
+// The calling rule of every API function that takes a handle: a null or unregistered
+// handle gets the failure value; otherwise a reference is held while the work runs outside
+// the table's lock. The handle is only compared with the registered pointers, never
+// dereferenced, until the reference is held.
+
+#include "YbApi.h"
+#include "YbHandleTable.h"
+#include "YbPortContext.h"
+
+template <typename R, typename Work>
+R YbWithContext(YbHandle handle, R failure, Work&& work) {
+    if (!handle) return failure;
+    auto* context = static_cast<YbPortContext*>(handle);
+    YbHandleTable& table = YbHandleTable::Instance();
+    if (!table.Acquire(context)) return failure;
+    R result = work(*context);
+    table.Release(context);
+    return result;
+}
+
+template <typename Work>
+void YbWithContextVoid(YbHandle handle, Work&& work) {
+    YbWithContext(handle, 0, [&](YbPortContext& context) {
+        work(context);
+        return 0;
+    });
+}
+
+// A command of the receipt printer: 1 when it went out in full, else 0.
+#define YB_POS_COMMAND(handle, call) \
+    YbWithContext(handle, 0, [&](YbPortContext& c) { return c.posPrinter.call ? 1 : 0; })
+
+// A command of the label printer.
+#define YB_LABEL_COMMAND(handle, call) \
+    YbWithContext(handle, 0, [&](YbPortContext& c) { return c.labelPrinter.call ? 1 : 0; })
+
+// A setting of the receipt printer whose argument is mirrored after a full write.
+#define YB_POS_SETTER(handle, call, mirror)          \
+    YbWithContext(handle, 0, [&](YbPortContext& c) { \
+        if (!c.posPrinter.call) return 0;            \
+        mirror;                                      \
+        return 1;                                    \
+    })
+
+// Defines a second entry name that runs exactly the code of its first name.
+#define YB_SECOND_NAME(second, first) \
+    extern "C" __typeof__(first) second __attribute__((alias(#first)))

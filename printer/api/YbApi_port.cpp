@@ -1,0 +1,178 @@
+// The open functions and the port-level functions of the API.
+
+#include <new>
+
+#include "YbApiCall.h"
+
+namespace {
+
+constexpr const char* kSerialPortProfileUuid = "00001101-0000-1000-8000-00805F9B34FB";
+
+// Creates a context, opens one member with openMember (which returns that member's YbIO
+// part, or null when the open failed) and registers the context.
+template <typename OpenMember>
+YbHandle OpenContext(OpenMember&& openMember) {
+    auto* context = new (std::nothrow) YbPortContext;
+    if (!context) return nullptr;
+    YbIO* port = openMember(*context);
+    if (!port) {
+        delete context;
+        return nullptr;
+    }
+    context->currentIO = port;
+    // Both printers point at the port before the handle can be found in the table, so a
+    // stale handle never sees a half-built context.
+    context->posPrinter.SetIO(port);
+    context->labelPrinter.SetIO(port);
+    if (!YbHandleTable::Instance().Add(context)) {
+        port->CloseAndNotify();  // no callback is installed yet: this only closes
+        delete context;
+        return nullptr;
+    }
+    return context;
+}
+
+}  // namespace
+
+extern "C" {
+
+YbHandle YbPort_OpenCom(const char* name, int baudRate, int dataBits, int parity, int stopBits,
+                        int flowControl) {
+    return OpenContext([&](YbPortContext& c) -> YbIO* {
+        return c.comIO.Open(name, baudRate, dataBits, parity, stopBits, flowControl) ? &c.comIO
+                                                                                     : nullptr;
+    });
+}
+
+YbHandle YbPort_OpenUsb(const char* devicePath) {
+    return OpenContext(
+        [&](YbPortContext& c) -> YbIO* { return c.usbIO.Open(devicePath) ? &c.usbIO : nullptr; });
+}
+
+YbHandle YbPort_OpenUsbVidPid(const char* vidPidText) {
+    return OpenContext([&](YbPortContext& c) -> YbIO* {
+        return c.usbVidPidIO.Open(vidPidText) ? &c.usbVidPidIO : nullptr;
+    });
+}
+
+YbHandle YbPort_OpenLpt(const char* name) {
+    return OpenContext(
+        [&](YbPortContext& c) -> YbIO* { return c.lptIO.Open(name) ? &c.lptIO : nullptr; });
+}
+
+YbHandle YbPort_OpenPrn(const char* printerName) {
+    return OpenContext(
+        [&](YbPortContext& c) -> YbIO* { return c.prnIO.Open(printerName) ? &c.prnIO : nullptr; });
+}
+
+YbHandle YbPort_OpenTcp(const char* host, int port, int timeoutMs) {
+    return YbPort_OpenTcpEx(host, port, nullptr, timeoutMs);
+}
+
+YbHandle YbPort_OpenTcpEx(const char* host, int port, const char* localIp, int timeoutMs) {
+    return OpenContext([&](YbPortContext& c) -> YbIO* {
+        if (!c.tcpIO.Connect(localIp, host, port, timeoutMs)) return nullptr;
+        c.tcpIO.SetKeepAliveValues(true, 60000, 20000, 3);
+        return &c.tcpIO;
+    });
+}
+
+YbHandle YbPort_OpenFile(const char* path) {
+    return OpenContext(
+        [&](YbPortContext& c) -> YbIO* { return c.fileIO.Create(path) ? &c.fileIO : nullptr; });
+}
+
+YbHandle YbPort_OpenMemory(int capacity) {
+    return OpenContext([&](YbPortContext& c) -> YbIO* {
+        return c.memoryIO.Create(capacity) ? &c.memoryIO : nullptr;
+    });
+}
+
+YbHandle YbPort_OpenBtSpp(const char* address) {
+    return OpenContext(
+        [&](YbPortContext& c) -> YbIO* { return c.btSppIO.Open(address) ? &c.btSppIO : nullptr; });
+}
+
+YbHandle YbPort_OpenBtSppServer(int timeoutMs, char* remoteAddressOut) {
+    return OpenContext([&](YbPortContext& c) -> YbIO* {
+        if (!c.btSppServer.Listen(kSerialPortProfileUuid)) return nullptr;
+        bool accepted = c.btSppServer.Accept(timeoutMs, &c.btSppIO, remoteAddressOut);
+        c.btSppServer.Close();
+        if (!accepted) return nullptr;
+        return &c.btSppIO;
+    });
+}
+
+YbHandle YbPort_OpenBle(const char* address) {
+    return OpenContext(
+        [&](YbPortContext& c) -> YbIO* { return c.bleIO.Open(address) ? &c.bleIO : nullptr; });
+}
+
+void YbPort_Close(YbHandle handle) {
+    if (!handle) return;
+    auto* context = static_cast<YbPortContext*>(handle);
+    YbHandleTable& table = YbHandleTable::Instance();
+    if (!table.Acquire(context)) return;
+    context->currentIO->CloseAndNotify();
+    table.Release(context);
+    table.ReleaseHandleReference(context);
+}
+
+int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs) {
+    if (len < 0 || (!buf && len > 0)) return YbErrPortClosed;
+    return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
+        return c.currentIO->Read(buf, len, static_cast<std::uint32_t>(timeoutMs));
+    });
+}
+
+int YbPort_Write(YbHandle handle, const void* buf, int len, int timeoutMs) {
+    if (len < 0 || (!buf && len > 0)) return YbErrPortClosed;
+    return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
+        return c.currentIO->Write(buf, len, static_cast<std::uint32_t>(timeoutMs));
+    });
+}
+
+void YbPort_Flush(YbHandle handle) {
+    YbWithContextVoid(handle, [](YbPortContext& c) { c.currentIO->Flush(); });
+}
+
+int YbPort_SetReadCallback(YbHandle handle, YbReadCallback fn, void* user) {
+    return YbWithContext(handle, 0, [&](YbPortContext& c) {
+        c.currentIO->SetReadCallback(fn, user);
+        return 1;
+    });
+}
+
+int YbPort_SetClosedCallback(YbHandle handle, YbClosedCallback fn, void* user) {
+    return YbWithContext(handle, 0, [&](YbPortContext& c) {
+        c.currentIO->SetClosedCallback(fn, user);
+        return 1;
+    });
+}
+
+void YbPort_ResetMemory(YbHandle handle) {
+    YbWithContextVoid(handle, [](YbPortContext& c) {
+        if (c.currentIO == &c.memoryIO) c.memoryIO.Reset();
+    });
+}
+
+const char* YbPort_GetMemoryBuffer(YbHandle handle) {
+    return YbWithContext(handle, static_cast<const char*>(nullptr),
+                         [](YbPortContext& c) -> const char* {
+                             return c.currentIO == &c.memoryIO ? c.memoryIO.GetBuffer() : nullptr;
+                         });
+}
+
+int YbPort_GetMemoryLength(YbHandle handle) {
+    return YbWithContext(handle, 0, [](YbPortContext& c) {
+        return c.currentIO == &c.memoryIO ? c.memoryIO.GetLength() : 0;
+    });
+}
+
+}  // extern "C"
+
+YB_SECOND_NAME(YbPortClose, YbPort_Close);
+YB_SECOND_NAME(YbPortWrite, YbPort_Write);
+YB_SECOND_NAME(YbPortOpenMemory, YbPort_OpenMemory);
+YB_SECOND_NAME(YbPortGetMemoryBuffer, YbPort_GetMemoryBuffer);
+YB_SECOND_NAME(YbPortGetMemoryLength, YbPort_GetMemoryLength);
