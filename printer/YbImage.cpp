@@ -321,22 +321,24 @@ std::uint8_t* DiffuseGray(const std::uint8_t* gray, int width, int height, int s
         bool last = y + 1 == height;
         if (!last) std::memcpy(next, Row(gray, y + 1, stride), static_cast<std::size_t>(width));
         std::uint8_t* row = Row(out, y, rowBytes);
+        // The pixel to the right is carried in a register: each pixel depends on the one
+        // before it, and a round trip through memory would lengthen that chain.
+        int v = cur[0];
+        unsigned bits = 0;
         for (int x = 0; x < width; ++x) {
-            int v = cur[x];
-            int e;
-            if (v < 128) {
-                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
-                e = v;
-            } else {
-                e = v - 255;
-            }
-            if (x + 1 < width) cur[x + 1] = Clamp255(cur[x + 1] + e * 7 / 16);
+            // Branch-free: the black/white outcome of diffused grey is close to random.
+            unsigned black = v < 128 ? 1u : 0u;
+            int e = v - static_cast<int>((black ^ 1u) * 255u);
+            bits = (bits << 1) | black;
+            if (x % 8 == 7) row[x / 8] = static_cast<std::uint8_t>(bits);
             if (!last) {
                 if (x > 0) next[x - 1] = Clamp255(next[x - 1] + e * 3 / 16);
                 next[x] = Clamp255(next[x] + e * 5 / 16);
                 if (x + 1 < width) next[x + 1] = Clamp255(next[x + 1] + e / 16);
             }
+            if (x + 1 < width) v = Clamp255(cur[x + 1] + e * 7 / 16);
         }
+        if (width % 8) row[width / 8] = static_cast<std::uint8_t>(bits << (8 - width % 8));
         std::uint8_t* t = cur;
         cur = next;
         next = t;
