@@ -159,8 +159,8 @@ struct GrayWeights {
 
 // The products of the grey formula per channel value; adding them in the formula's order
 // gives exactly the values the formula computes pixel by pixel.
-GrayWeights MakeGrayWeights() {
-    GrayWeights w;
+constexpr GrayWeights MakeGrayWeights() {
+    GrayWeights w{};
     for (int v = 0; v < 256; ++v) {
         w.g[v] = 0.587 * v;
         w.r[v] = 0.299 * v;
@@ -169,7 +169,7 @@ GrayWeights MakeGrayWeights() {
     return w;
 }
 
-const GrayWeights kGrayWeights = MakeGrayWeights();
+constexpr GrayWeights kGrayWeights = MakeGrayWeights();
 
 std::uint8_t Clamp255(int v) {
     return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
