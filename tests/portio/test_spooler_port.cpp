@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,22 @@ TEST(SpoolerClosedPort, FlushAndCloseDoNothing) {
 // daemon is back a later Flush starts a document that prints.
 enum class Loss { KilledBeforeTheFirstWrite, KilledMidDocument, StoppedMidDocument };
 
+std::string LossName(Loss loss) {
+    switch (loss) {
+        case Loss::KilledBeforeTheFirstWrite:
+            return "KilledBeforeTheFirstWrite";
+        case Loss::KilledMidDocument:
+            return "KilledMidDocument";
+        case Loss::StoppedMidDocument:
+            return "StoppedMidDocument";
+    }
+    return "Unknown";
+}
+
+void PrintTo(Loss loss, std::ostream* out) {
+    *out << LossName(loss);
+}
+
 class SpoolerLossTest : public SpoolerTest, public ::testing::WithParamInterface<Loss> {};
 
 TEST_P(SpoolerLossTest, WritesFailAndALaterFlushRecovers) {
@@ -382,6 +399,9 @@ TEST_P(SpoolerLossTest, WritesFailAndALaterFlushRecovers) {
 
 INSTANTIATE_TEST_SUITE_P(Daemon, SpoolerLossTest,
                          ::testing::Values(Loss::KilledBeforeTheFirstWrite, Loss::KilledMidDocument,
-                                           Loss::StoppedMidDocument));
+                                           Loss::StoppedMidDocument),
+                         [](const ::testing::TestParamInfo<Loss>& info) {
+                             return LossName(info.param);
+                         });
 
 }  // namespace
