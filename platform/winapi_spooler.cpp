@@ -1,12 +1,8 @@
 #include "winapi_spooler.h"
 
 #include <cups/cups.h>
-#include <pthread.h>
-#include <signal.h>
 #include <strings.h>
-#include <time.h>
 
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -72,40 +68,6 @@ http_t* Connect() {
                         kConnectTimeoutMs, nullptr);
 }
 
-// A write to a connection the server has dropped raises SIGPIPE, which would end the
-// process; the signal is held back on this thread for the call and any one it caused is
-// taken away again before the old mask returns.
-class SigpipeBlock {
-public:
-    SigpipeBlock() {
-        sigemptyset(&pipeSet);
-        sigaddset(&pipeSet, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
-    }
-    ~SigpipeBlock() {
-        if (!wasPending) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                timespec zero{0, 0};
-                while (sigtimedwait(&pipeSet, nullptr, &zero) == -1 && errno == EINTR) {
-                }
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-    }
-    SigpipeBlock(const SigpipeBlock&) = delete;
-    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
-private:
-    sigset_t pipeSet;
-    sigset_t oldMask;
-    bool wasPending = false;
-};
-
 bool EnsureConnected(SpoolPrinter& p) {
     if (!p.broken) return true;
     if (httpReconnect2(p.http, kConnectTimeoutMs, nullptr) != 0) return false;
@@ -163,7 +125,6 @@ BOOL EndDocument(SpoolPrinter& p) {
         ok = 0;
         SetLastError(ERROR_PRINT_CANCELLED);
     } else if (p.jobId != 0) {
-        SigpipeBlock noSigpipe;
         if (cupsFinishDocument(p.http, p.name.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
             // The end of the document may not have arrived.
             CancelBrokenJob(p);
@@ -205,7 +166,6 @@ BOOL OpenPrinterA(const char* printerName, PrinterHandle* handle, const void* de
     }
     auto printer = std::make_shared<SpoolPrinter>();
     printer->name = printerName;
-    SigpipeBlock noSigpipe;
     printer->http = Connect();
     if (!printer->http) {
         SetLastError(RPC_S_SERVER_UNAVAILABLE);
@@ -248,7 +208,6 @@ DWORD StartDocPrinterA(PrinterHandle printer, DWORD level, const DOC_INFO_1A* do
         return 0;
     }
     // The job itself comes later, but a queue that takes no jobs refuses the document now.
-    SigpipeBlock noSigpipe;
     if (!EnsureConnected(*p)) {
         SetLastError(RPC_S_SERVER_UNAVAILABLE);
         return 0;
@@ -296,7 +255,6 @@ BOOL WritePrinter(PrinterHandle printer, const void* buf, DWORD len, DWORD* writ
         return 0;
     }
     if (len == 0) return 1;
-    SigpipeBlock noSigpipe;
     if (p->jobId == 0 && !StartJob(*p)) {
         p->docFailed = true;
         SetLastError(ERROR_WRITE_FAULT);
@@ -369,7 +327,6 @@ BOOL EnumPrintersA(DWORD flags, const char* name, DWORD level, unsigned char* bu
     };
     std::vector<Entry> entries;
     {
-        SigpipeBlock noSigpipe;
         http_t* http = Connect();
         if (!http) {
             SetLastError(RPC_S_SERVER_UNAVAILABLE);

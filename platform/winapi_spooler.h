@@ -74,7 +74,7 @@ BOOL EndDocPrinter(PrinterHandle printer);
 // Ends an open document as EndDocPrinter does, then releases the printer.
 BOOL ClosePrinter(PrinterHandle printer);
 
-// The server's own queues (printers and classes, no network browsing), level 2 records
+// The server's own queues (no network browsing), level 2 records
 // followed by their strings. With too small a buffer (or none) it fails with
 // ERROR_INSUFFICIENT_BUFFER and *needed holds the size the list asks for; an empty list
 // succeeds with *needed and *returned 0. Flags other than PRINTER_ENUM_LOCAL list nothing.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,23 @@ constexpr const char* kCaptureBackend =
     "if [ $# -ge 6 ]; then cat \"$6\" >> \"$dir/job-$1.bin\"; "
     "else cat >> \"$dir/job-$1.bin\"; fi\n"
     "exit 0\n";
+
+// The folders are named after the test process, so that one left by a test that was
+// killed can be told from the folders of tests still running.
+constexpr const char* kFolderPrefix = "yb-cups-";
+
+void RemoveFoldersOfDeadTests() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(kFolderPrefix, 0) != 0) continue;
+        long owner = std::strtol(name.c_str() + std::strlen(kFolderPrefix), nullptr, 10);
+        if (owner <= 0 || (kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
 
 bool WriteFile(const std::string& path, const std::string& text, mode_t mode) {
     {
@@ -98,8 +116,9 @@ bool PrivateCups::Start(const std::vector<CupsQueue>& queues, std::string* why) 
         if (why) *why = reason;
         return false;
     }
-    char templ[] = "/tmp/yb-cups-XXXXXX";
-    if (!mkdtemp(templ)) {
+    RemoveFoldersOfDeadTests();
+    std::string templ = "/tmp/" + std::string(kFolderPrefix) + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(templ.data())) {
         if (why) *why = "cannot make a temporary folder";
         return false;
     }
@@ -154,7 +173,8 @@ bool PrivateCups::Start(const std::vector<CupsQueue>& queues, std::string* why) 
          << "Browsing No\nWebInterface No\nDefaultAuthType None\n"
          << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
          << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
-         << "  </Limit>\n</Policy>\n";
+         << "  </Limit>\n</Policy>\n"
+         << extraConfig;
     std::ostringstream printers;
     for (const CupsQueue& q : queues) {
         printers << "<Printer " << q.name << ">\n"

@@ -33,6 +33,9 @@ public:
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
 
+    // Directives added to cupsd.conf by the next Start.
+    std::string extraConfig;
+
     // Empty when cupsd can run here (root, the daemon installed); otherwise the reason.
     static std::string Unavailable();
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PrivateCups.h"
@@ -105,7 +107,7 @@ TEST_F(SpoolerTest, TenWritesAndAFlushMakeOneJob) {
 
 TEST_F(SpoolerTest, CloseEndsTheLastJobAndThePortOpensAgain) {
     YbPrnIO_win port;
-    ASSERT_TRUE(port.Open("capture"));
+    ASSERT_TRUE(port.Open(u"capture"));  // the wide form
     EXPECT_EQ(WriteText(port, "first"), 5);
     port.Close();
     EXPECT_FALSE(port.IsOpened());
@@ -395,6 +397,27 @@ TEST_P(SpoolerLossTest, WritesFailAndALaterFlushRecovers) {
         }
     }
     EXPECT_EQ(printed, 1);
+}
+
+// The server drops a connection that has been idle for its Timeout (15 minutes unless
+// configured); the port's next request quietly opens a new one.
+TEST(SpoolerIdle, ConnectionTheServerDroppedIsReopened) {
+    std::string why = PrivateCups::Unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    PrivateCups cups;
+    cups.extraConfig = "Timeout 1\n";
+    ASSERT_TRUE(cups.Start({{"capture", true}}, &why)) << why;
+    YbPrnIO_win port;
+    ASSERT_TRUE(port.Open("capture"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(WriteText(port, "one"), 3);
+    port.Flush();
+    EXPECT_EQ(WriteText(port, "two"), 3);
+    port.Close();
+    std::vector<CupsJob> jobs = cups.WaitForEndedJobs(2);
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].bytes, "one");
+    EXPECT_EQ(jobs[1].bytes, "two");
 }
 
 INSTANTIATE_TEST_SUITE_P(Daemon, SpoolerLossTest,
