@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PrinterTestSupport.h"
 #include "ScriptedPort.h"
 #include "YbIO.h"
 #include "YbThreadIO.h"
@@ -28,21 +29,36 @@ struct Reaction {
     unsigned after = 0;  // delay: seconds (SecondsPrinter) or milliseconds (TimedPrinter)
     int times = 1;       // triggering writes it answers; -1 every one
     Kind kind = Send;
+    int skip = 0;  // triggering writes it lets pass before it answers
+
+    Reaction Skip(int n) && {
+        skip = n;
+        return std::move(*this);
+    }
 
     static Reaction Reply(std::string on, std::string reply, unsigned after = 0) {
-        return Reaction{std::move(on), std::move(reply), after, 1, Send};
-    }
-    static Reaction Always(std::string on, std::string reply) {
-        return Reaction{std::move(on), std::move(reply), 0, -1, Send};
+        return Reaction{std::move(on), std::move(reply), after, 1, Send, 0};
     }
     // The next read of the port fails (SecondsPrinter) or the device goes away.
     static Reaction Fail(std::string on, unsigned after = 0) {
-        return Reaction{std::move(on), std::string(), after, 1, FailRead};
+        return Reaction{std::move(on), std::string(), after, 1, FailRead, 0};
     }
     static Reaction Lose(std::string on, unsigned after = 0) {
-        return Reaction{std::move(on), std::string(), after, 1, LoseDevice};
+        return Reaction{std::move(on), std::string(), after, 1, LoseDevice, 0};
     }
 };
+
+// The requests the printer listens for.
+inline std::string TicketRequest(unsigned index) {
+    std::string r = Hex("1D 28 48 06 00 30 30");
+    for (int i = 0; i < 4; ++i)
+        r.push_back(static_cast<char>((index >> (8 * i)) & 0xFF));
+    return r;
+}
+inline const std::string kStatusPoll = Hex("10 04 01");
+inline const std::string kStatusRequest = Hex("10 04 01 10 04 02 10 04 03 10 04 04");
+inline const std::string kBufferEmptyRequest = Hex("1D 72 01");
+inline const std::string kMakerRequest = Hex("1D 49 42");
 
 // The printer's side: reactions and the events they have scheduled, ordered by due time.
 class PrinterScript {
@@ -58,6 +74,10 @@ public:
     void OnWrite(const std::string& written, std::uint64_t now) {
         for (Reaction& r : reactions) {
             if (r.times == 0 || r.on != written) continue;
+            if (r.skip > 0) {
+                --r.skip;
+                continue;
+            }
             Schedule(now + r.after, r.kind, r.reply);
             if (r.times > 0) --r.times;
         }

@@ -29,15 +29,12 @@ using tessuro::test::TimedPrinter;
 using tessuro::test::ToHex;
 
 std::string Request(unsigned index) {
-    std::string r = Hex("1D 28 48 06 00 30 30");
-    for (int i = 0; i < 4; ++i)
-        r.push_back(static_cast<char>((index >> (8 * i)) & 0xFF));
-    return r;
+    return tessuro::test::TicketRequest(index);
 }
-const std::string kPoll = Hex("10 04 01");
-const std::string kStatus = Hex("10 04 01 10 04 02 10 04 03 10 04 04");
-const std::string kBufferEmpty = Hex("1D 72 01");
-const std::string kChallenge = Hex("1D 49 42");
+const std::string& kPoll = tessuro::test::kStatusPoll;
+const std::string& kStatus = tessuro::test::kStatusRequest;
+const std::string& kBufferEmpty = tessuro::test::kBufferEmptyRequest;
+const std::string& kChallenge = tessuro::test::kMakerRequest;
 const std::string kLongestName(80, 'A');
 
 std::vector<std::string> Then(std::vector<std::string> first, const std::string& more, int n) {
