@@ -125,6 +125,7 @@ public:
     bool writable = true;
     std::deque<int> writeResults;     // RawWrite results in order; then everything is taken
     std::vector<std::string> writes;  // what the printer received, write by write
+    std::vector<std::uint32_t> writeTimeouts;  // the time-out each write was given
     int silentSeconds = 0;
 
     explicit SecondsPrinter(std::vector<Reaction> reactions = {}) {
@@ -142,7 +143,8 @@ public:
     void Close() override { open = false; }
     void ClearRecv() override { script.DropDue(clock.Now()); }
 
-    int RawWrite(const void* buf, int len, std::uint32_t) override {
+    int RawWrite(const void* buf, int len, std::uint32_t timeoutMs) override {
+        writeTimeouts.push_back(timeoutMs);
         int r = len;
         if (!writeResults.empty()) {
             r = writeResults.front();

@@ -87,6 +87,7 @@ struct QueryRow {
     // Optional changes before the call: port switches, write results, pending input.
     std::function<void(SecondsPrinter&, YbPortContext&)> setup = nullptr;
     const char* maker = nullptr;
+    std::uint32_t timeoutMs = 3000;  // the time-out the call passes
 };
 
 int PrintResult(YbHandle h) {
@@ -208,7 +209,10 @@ std::vector<QueryRow> Rows() {
          YbErrTimeout,
          Then({Request(1)}, kPoll, 2),
          "",
-         2},
+         2,
+         nullptr,
+         nullptr,
+         1000},
         {"input from before the check is dropped",
          {Reaction::Reply(Request(1), Hex("37 33 01 00 00 00 00"))},
          PrintResult,
@@ -502,6 +506,9 @@ TEST(Queries, OutcomeTable) {
         EXPECT_EQ(AsHex(printer.writes), AsHex(row.received));
         EXPECT_EQ(printed, row.printed);
         EXPECT_EQ(printer.clock.Now() - start, static_cast<std::uint64_t>(row.seconds));
+        // Requests and polls go out with the caller's time-out, not the printer's own.
+        for (std::uint32_t t : printer.writeTimeouts)
+            EXPECT_EQ(t, row.timeoutMs);
         YbPort_Close(h);
     }
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
