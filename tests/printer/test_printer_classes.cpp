@@ -89,6 +89,7 @@ TEST(PrinterClasses, HolderForwardsToThePort) {
     EXPECT_TRUE(pos.Open(u"/dev/ttyUSB0"));  // the wide form opens through the narrow one
     EXPECT_TRUE(pos.Open("/dev/lp0"));
     EXPECT_TRUE(pos.Open(std::string("/dev/usb/lp0")));
+    EXPECT_FALSE(pos.Open(static_cast<const char16_t*>(nullptr)));  // never reaches the port
     EXPECT_EQ(port.names, (std::vector<std::string>{"/dev/ttyUSB0", "/dev/lp0", "/dev/usb/lp0"}));
     EXPECT_TRUE(pos.IsOpened());
 
