@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "FakePrinter.h"
 #include "PrinterTestSupport.h"
 #include "YbApi.h"
