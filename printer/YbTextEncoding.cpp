@@ -14,6 +14,8 @@ namespace {
 // wchar_t is 32 bits here, so the converter is opened from the 16-bit form explicitly;
 // little-endian without a byte-order mark, so a leading U+FEFF is text like any other.
 constexpr const char* kWideCodeSet = "UTF-16LE";
+// The name the diagnostics have always given the wide side.
+constexpr const char* kWideCodeSetName = "WCHAR_T";
 
 // No unit needs more than four output bytes; the extra four keep the result terminated.
 constexpr std::size_t kBytesPerUnit = 4;
@@ -45,12 +47,12 @@ char* WideToEncoding(const char16_t* text, const char* toEncoding) {
     std::size_t outLeft = outSize;
     char* result = nullptr;
     if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-        std::printf("iconv failed to convert str from %s to %s. errno %d\r\n", kWideCodeSet,
+        std::printf("iconv failed to convert str from %s to %s. errno %d\r\n", kWideCodeSetName,
                     toEncoding, errno);
         std::fflush(stdout);
     } else if (inLeft != 0) {
         std::printf("iconv incomplete convert str from %s to %s. srcbyteslen:%d inbytesleft: %d",
-                    kWideCodeSet, toEncoding, static_cast<int>(len * sizeof(char16_t)),
+                    kWideCodeSetName, toEncoding, static_cast<int>(len * sizeof(char16_t)),
                     static_cast<int>(inLeft));
         std::fflush(stdout);
     } else {

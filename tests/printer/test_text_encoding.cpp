@@ -32,13 +32,13 @@ TEST(WideToEncoding, ConvertsOrRefusesAsAWhole) {
         {"leading U+FEFF kept", u"\uFEFFA", "UTF-8", true, Hex("EF BB BF 41")},
         {"empty", u"", "GBK", true, ""},
         {"GBK has no code for it", u"A\U0001F600", "GBK", false,
-         "iconv failed to convert str from UTF-16LE to GBK. errno 84\r\n"},
+         "iconv failed to convert str from WCHAR_T to GBK. errno 84\r\n"},
         {"lone high surrogate", std::u16string{0xD800, u'A'}, "UTF-8", false,
-         "iconv failed to convert str from UTF-16LE to UTF-8. errno 84\r\n"},
+         "iconv failed to convert str from WCHAR_T to UTF-8. errno 84\r\n"},
         {"lone low surrogate", std::u16string{u'A', 0xDC00}, "UTF-8", false,
-         "iconv failed to convert str from UTF-16LE to UTF-8. errno 84\r\n"},
+         "iconv failed to convert str from WCHAR_T to UTF-8. errno 84\r\n"},
         {"high surrogate at the end", std::u16string{u'A', 0xD83D}, "UTF-8", false,
-         "iconv failed to convert str from UTF-16LE to UTF-8. errno 22\r\n"},
+         "iconv failed to convert str from WCHAR_T to UTF-8. errno 22\r\n"},
         {"unknown encoding", u"A", "NO-SUCH-ENCODING", false, ""},
     };
     for (const Case& c : cases) {
