@@ -131,12 +131,15 @@ std::vector<Device> SerialPorts() {
         std::error_code ec;
         if (fs::exists(entry / "type", ec) && ReadAttribute(entry / "type") == "0") continue;
         std::string description = "Serial Port";
-        for (const fs::path& dir : DeviceAncestors(entry, 4)) {
+        // The product name of the USB device the port belongs to, if any; the walk stops
+        // at the first USB device, so a hub's name is never taken.
+        for (const fs::path& dir : DeviceAncestors(entry, 3)) {
             std::string product = ReadAttribute(dir / "product");
             if (!product.empty()) {
                 description = product;
                 break;
             }
+            if (fs::exists(dir / "idVendor", ec)) break;
         }
         std::string name = entry.filename().string();
         std::string node = NodeName(entry, name);
