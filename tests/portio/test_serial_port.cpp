@@ -347,7 +347,14 @@ TEST(SerialPort, WriteIntoAStalledDeviceTimesOutWithTheBytesThatWentOut) {
         "Write canceled on timeout 300. Writted bytes " + std::to_string(k) + ".\r\n";
     std::vector<std::string> lines = debug.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
-    EXPECT_EQ(pty.ReceiveAll().size(), static_cast<std::size_t>(k));
+    // With a time-out of 0 the write is cancelled once the clock has moved on.
+    int k0 = port.Write(data.data(), static_cast<int>(data.size()), 0);
+    EXPECT_GE(k0, 0);
+    EXPECT_LT(k0, static_cast<int>(data.size()));
+    std::string zero = "Write canceled on timeout 0. Writted bytes " + std::to_string(k0) + ".\r\n";
+    lines = debug.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), zero), lines.end());
+    EXPECT_EQ(pty.ReceiveAll().size(), static_cast<std::size_t>(k + k0));
     port.CloseAndNotify();
 }
 

@@ -116,6 +116,12 @@ TEST(LptPort, WritesButDoesNotRead) {
     EXPECT_EQ(port.Read(buf, 4, 100), -1);
     EXPECT_EQ(port.Query("\x10\x04\x01", 3, 1000), YbErrRead);
     EXPECT_EQ(pty.ReceiveAll(), "\x10\x04\x01");  // the command went out once
+    // No reader watches the device: a failing device shows only as a failing write.
+    DebugCapture debug;
+    pty.CloseMaster();
+    EXPECT_EQ(port.Write("x", 1, 1000), -1);
+    EXPECT_TRUE(port.IsOpened());
+    EXPECT_TRUE(debug.Has("Write failed on error 31\r\n"));
     port.CloseAndNotify();
     EXPECT_FALSE(port.Open("/nonexistent/lp0"));
 }
