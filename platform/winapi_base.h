@@ -8,6 +8,8 @@ namespace winapi {
 
 using DWORD = std::uint32_t;
 using BOOL = int;
+inline constexpr BOOL FALSE = 0;
+inline constexpr BOOL TRUE = 1;
 
 // Suspends the calling thread for ms milliseconds (0 yields).
 void Sleep(DWORD ms);

@@ -24,6 +24,8 @@ bool YbIOHolder::Open(const std::string& name) {
 bool YbIOHolder::Open(const char16_t* name) {
     if (!io) return false;
     char* narrow = WideToNarrow(name);
+    // No name (or no memory for it) opens nothing; no port is handed a null name.
+    if (!narrow) return false;
     bool ok = io->Open(static_cast<const char*>(narrow));
     std::free(narrow);
     return ok;

@@ -1,0 +1,78 @@
+// WideToEncoding: UTF-16 text to GBK, UTF-8 and other iconv encodings, and its refusals.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "PrinterTestSupport.h"
+#include "YbTextEncoding.h"
+
+namespace {
+
+using tessuro::test::Hex;
+using tessuro::test::ToHex;
+
+struct Case {
+    const char* name;
+    std::u16string text;
+    const char* encoding;
+    bool converts;
+    std::string expected;  // the bytes, or the diagnostic line when it does not convert
+};
+
+TEST(WideToEncoding, ConvertsOrRefusesAsAWhole) {
+    const Case cases[] = {
+        {"GBK", u"\u4F60\u597D", "GBK", true, Hex("C4 E3 BA C3")},
+        {"UTF-8", u"\u4F60\u597D", "UTF-8", true, Hex("E4 BD A0 E5 A5 BD")},
+        {"ASCII stays ASCII in GBK", u"AB\n\t", "GBK", true, "AB\n\t"},
+        {"outside the BMP to UTF-8", u"\U0001F600", "UTF-8", true, Hex("F0 9F 98 80")},
+        {"outside the BMP to GB18030", u"\U0001F600", "GB18030", true, Hex("94 39 FC 36")},
+        // A leading U+FEFF is text, not a byte-order mark.
+        {"leading U+FEFF kept", u"\uFEFFA", "UTF-8", true, Hex("EF BB BF 41")},
+        {"empty", u"", "GBK", true, ""},
+        {"GBK has no code for it", u"A\U0001F600", "GBK", false,
+         "iconv failed to convert str from WCHAR_T to GBK. errno 84\r\n"},
+        {"lone high surrogate", std::u16string{0xD800, u'A'}, "UTF-8", false,
+         "iconv failed to convert str from WCHAR_T to UTF-8. errno 84\r\n"},
+        {"lone low surrogate", std::u16string{u'A', 0xDC00}, "UTF-8", false,
+         "iconv failed to convert str from WCHAR_T to UTF-8. errno 84\r\n"},
+        {"high surrogate at the end", std::u16string{u'A', 0xD83D}, "UTF-8", false,
+         "iconv failed to convert str from WCHAR_T to UTF-8. errno 22\r\n"},
+        {"unknown encoding", u"A", "NO-SUCH-ENCODING", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        char* out = WideToEncoding(c.text.c_str(), c.encoding);
+        std::string printed = testing::internal::GetCapturedStdout();
+        if (c.converts) {
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(ToHex(out), ToHex(c.expected));
+            EXPECT_EQ(printed, "");
+        } else {
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(printed, c.expected);
+        }
+        std::free(out);
+    }
+}
+
+TEST(WideToEncoding, NullArgumentsGiveNull) {
+    EXPECT_EQ(WideToEncoding(nullptr, "UTF-8"), nullptr);
+    EXPECT_EQ(WideToEncoding(u"A", nullptr), nullptr);
+}
+
+TEST(WideToEncoding, LongTextConvertsWhole) {
+    std::u16string text(100000, u'\u4F60');
+    text += u"\U0001F600";
+    char* out = WideToEncoding(text.c_str(), "UTF-8");
+    ASSERT_NE(out, nullptr);
+    std::string bytes(out);
+    std::free(out);
+    ASSERT_EQ(bytes.size(), 300004u);
+    EXPECT_EQ(ToHex(bytes.substr(0, 3)), "E4 BD A0");
+    EXPECT_EQ(ToHex(bytes.substr(300000)), "F0 9F 98 80");
+}
+
+}  // namespace
