@@ -1,0 +1,12 @@
+#pragma once
+// Ownership of the malloc'd buffers that the image and raster functions return.
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+struct YbFreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+using YbMallocPtr = std::unique_ptr<std::uint8_t, YbFreeDeleter>;
