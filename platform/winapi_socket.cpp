@@ -175,6 +175,11 @@ int shutdown(SOCKET s, int how) {
 
 int bind(SOCKET s, const sockaddr* name, int nameLen) {
     if (!name || nameLen < 0) return Fail(WSAEFAULT);
+    // Winsock refuses the all-ones address as a local end (it is also what a text that is
+    // not an address parses to); Linux would take it and send from it.
+    if (name->sa_family == AF_INET && nameLen >= static_cast<int>(sizeof(sockaddr_in)) &&
+        reinterpret_cast<const sockaddr_in*>(name)->sin_addr.s_addr == INADDR_BROADCAST)
+        return Fail(WSAEADDRNOTAVAIL);
     if (::bind(s, name, static_cast<socklen_t>(nameLen)) != 0) return FailErrno();
     return 0;
 }

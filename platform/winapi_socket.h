@@ -103,6 +103,7 @@ void WSASetLastError(int error);
 SOCKET socket(int af, int type, int protocol);
 int closesocket(SOCKET s);
 int shutdown(SOCKET s, int how);
+// The all-ones address is no local end (WSAEADDRNOTAVAIL), as on Winsock.
 int bind(SOCKET s, const sockaddr* name, int nameLen);
 // A blocking connect.
 int connect(SOCKET s, const sockaddr* name, int nameLen);

@@ -248,8 +248,8 @@ bool YbUdpClientIO_win::OpenBoundSocket(const char* localIp, int localPort, cons
         if (address == INADDR_NONE && !(remoteIp && std::strcmp(remoteIp, kAllOnes) == 0)) {
             CloseAndNotify();
         } else {
-            remoteAddress = address;
-            remotePort = static_cast<std::uint16_t>(remotePort & 0xFFFF);
+            this->remoteAddress = address;
+            this->remotePort = static_cast<std::uint16_t>(remotePort & 0xFFFF);
         }
     }
     return IsOpened();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,6 +214,10 @@ TEST(ThreadIO, ReadRefusesAPortWithoutARunningReader) {
 
 // Both ways a device can fail under the reader end in the close thread.
 enum class Failure { ReadFails, PortTurnsUnreadable };
+
+void PrintTo(Failure f, std::ostream* os) {
+    *os << (f == Failure::ReadFails ? "ReadFails" : "PortTurnsUnreadable");
+}
 
 class FailingDevice : public ::testing::TestWithParam<Failure> {};
 
