@@ -232,8 +232,6 @@ protected:
     // script, then starts it); skips where namespaces cannot be made.
     void SetUpLab(const std::vector<NetLab::Link>& links) {
         std::string why;
-        if (!InPrivateNetwork(&why))
-            GTEST_SKIP() << "not in a private network namespace (" << why << ")";
         if (!lab.Build(links, &why)) GTEST_SKIP() << "no network namespaces here: " << why;
         std::vector<std::string> printers;
         for (const auto& l : links)
@@ -278,6 +276,7 @@ const Mac kMac4 = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 class DiscoveryForms : public Discovery, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(DiscoveryForms, ReportsEveryWellFormedAnswerWithItsTexts) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     const bool wide = GetParam();
     SetUpLab({{{"198.18.1.1/24"},
                {"198.18.1.20/24", "198.18.1.21/24", "198.18.1.22/24", "198.18.1.23/24"}}});
@@ -338,6 +337,7 @@ void PrintTo(const Silence& s, std::ostream* os) {
 class DiscoverySilence : public Discovery, public ::testing::WithParamInterface<Silence> {};
 
 TEST_P(DiscoverySilence, LastsItsWholeSecondsWithAQueryEverySecond) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.2/24"}}});
     if (IsSkipped() || HasFatalFailure()) return;
     // Each query costs one second of the search's clock; the search ends once more than
@@ -364,6 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Discovery, DiscoverySilence,
                          });
 
 TEST_F(Discovery, AnswersLessThanASecondApartHoldTheQueryBack) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.20/24"}}});
     if (IsSkipped() || HasFatalFailure()) return;
     responder.reply = [&](int index, const std::string&) -> std::vector<Answer> {
@@ -387,6 +388,7 @@ TEST_F(Discovery, AnswersLessThanASecondApartHoldTheQueryBack) {
 }
 
 TEST_F(Discovery, CancelEndsTheSearchWithinASecondAndSkipsTheOtherAddresses) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.2/24"}}, {{"198.18.2.1/24"}, {"198.18.2.2/24"}}});
     if (IsSkipped() || HasFatalFailure()) return;
     std::vector<std::string> local = HostAddresses();
@@ -417,6 +419,7 @@ TEST_F(Discovery, CancelEndsTheSearchWithinASecondAndSkipsTheOtherAddresses) {
 }
 
 TEST_F(Discovery, SearchesEachLocalAddressInTurn) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.2/24"}}, {{"198.18.2.1/24"}, {"198.18.2.2/24"}}});
     if (IsSkipped() || HasFatalFailure()) return;
     std::vector<std::string> local = HostAddresses();
@@ -445,6 +448,7 @@ TEST_F(Discovery, SearchesEachLocalAddressInTurn) {
 }
 
 TEST_F(Discovery, WithoutALocalAddressOneUnboundSearchReportsANullLocalIp) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.20/24"}}});
     if (IsSkipped() || HasFatalFailure()) return;
     // The unbound socket reaches the printers by the default route.
@@ -469,6 +473,7 @@ TEST_F(Discovery, WithoutALocalAddressOneUnboundSearchReportsANullLocalIp) {
 }
 
 TEST_F(Discovery, ANamespaceWithoutInterfacesEndsTheSearchAtOnce) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     SetUpLab({});
     if (IsSkipped() || HasFatalFailure()) return;
     responder.Start();
@@ -479,6 +484,7 @@ TEST_F(Discovery, ANamespaceWithoutInterfacesEndsTheSearchAtOnce) {
 }
 
 TEST_F(Discovery, ACancelSetBeforehandSendsNothing) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.20/24"}}});
     if (IsSkipped() || HasFatalFailure()) return;
     responder.Start();
@@ -512,6 +518,7 @@ TEST_F(Discovery, ACancelSetBeforehandSendsNothing) {
 }
 
 TEST_F(Discovery, HostAddressesAreTheUpInterfacesInTheKernelsOrder) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
     NetLab::Link down{{"198.18.3.1/24"}, {"198.18.3.2/24"}};
     down.searchUp = false;
     SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.2/24"}},
