@@ -14,7 +14,8 @@ constexpr const char16_t* kBroadcastAddressW = u"255.255.255.255";
 
 const unsigned char kQuery[YbNetPrinterEnumerator::kQueryLength] = {
     0x45, 0x50, 0x53, 0x4F, 0x4E, 0x51, 0x03, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
-constexpr const char kAnswerTag[] = "EPSONq";
+// The first six bytes of every answer (the query's tag with its last letter in lower case).
+const unsigned char kAnswerTag[6] = {0x45, 0x50, 0x53, 0x4F, 0x4E, 0x71};
 constexpr int kMacOffset = 14;
 constexpr int kNameOffset = 56;
 constexpr int kNameLength = 128;
@@ -77,7 +78,7 @@ void YbNetPrinterEnumerator::Search(int timeoutMs, int* cancel, Report report, v
                 std::uint16_t fromPort = 0;
                 int n = port->RecvFrom(answer, kReceiveBufferSize, &from, &fromPort);
                 if (n < 1) break;
-                if (n == kAnswerLength && std::memcmp(answer, kAnswerTag, 6) == 0) {
+                if (n == kAnswerLength && std::memcmp(answer, kAnswerTag, sizeof kAnswerTag) == 0) {
                     const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
                     char mac[18];
                     std::snprintf(mac, sizeof mac, "%02X-%02X-%02X-%02X-%02X-%02X",

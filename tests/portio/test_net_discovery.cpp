@@ -37,18 +37,22 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const std::string kQuery("EPSONQ\x03\x00\x00\x01\x00\x00\x00\x00", 14);
+const std::string kQuery("\x45\x50\x53\x4F\x4E\x51\x03\x00\x00\x01\x00\x00\x00\x00", 14);
+// The answers' tag, and two that differ from it only in the case of one letter.
+const std::string kTag("\x45\x50\x53\x4F\x4E\x71", 6);
+const std::string kTagUpper("\x45\x50\x53\x4F\x4E\x51", 6);
+const std::string kTagMixed("\x45\x50\x53\x6F\x4E\x71", 6);
 
 using Mac = std::array<unsigned char, 6>;
 
 // An answer as a printer sends it; the bytes the search does not read are filled with
 // junk, and so is the name field after the name's NUL.
 std::string MakeAnswer(const std::string& name, const Mac& mac, std::size_t length = 184,
-                       const char* tag = "EPSONq") {
+                       const std::string& tag = kTag) {
     std::string a(length, '\0');
     for (std::size_t i = 6; i < 14 && i < length; ++i)
         a[i] = 'Z';
-    std::memcpy(&a[0], tag, std::min<std::size_t>(6, length));
+    std::memcpy(&a[0], tag.data(), std::min<std::size_t>(6, length));
     for (std::size_t i = 0; i < 6 && 14 + i < length; ++i)
         a[14 + i] = static_cast<char>(mac[i]);
     for (std::size_t i = 20; i < 56 && i < length; ++i)
@@ -288,8 +292,8 @@ TEST_P(DiscoveryForms, ReportsEveryWellFormedAnswerWithItsTexts) {
             {"198.18.1.20", MakeAnswer("LabelPrinter", kMac1)},
             {"198.18.1.21", MakeAnswer("Short", kMac1, 183)},
             {"198.18.1.21", MakeAnswer("Long", kMac1, 185)},
-            {"198.18.1.21", MakeAnswer("Upper", kMac1, 184, "EPSONQ")},
-            {"198.18.1.21", MakeAnswer("Mixed", kMac1, 184, "EPSoNq")},
+            {"198.18.1.21", MakeAnswer("Upper", kMac1, 184, kTagUpper)},
+            {"198.18.1.21", MakeAnswer("Mixed", kMac1, 184, kTagMixed)},
             {"198.18.1.21", MakeAnswer("Receipt", kMacHigh)},
             {"198.18.1.22", MakeAnswer("", kMac3)},
             // A well-formed answer with more behind it: longer than the receive buffer.
