@@ -126,4 +126,3 @@ BENCHMARK(BM_BuildJbigBands)->Arg(24)->Arg(255);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "YbThreadIO.h"
 
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 RingBuffer::RingBuffer() : data(new char[kCapacity]) {}
@@ -77,7 +78,15 @@ void YbThreadIO::WaitForThreads() {
 void YbThreadIO::StartReadThread() {
     startRequests.fetch_add(1);
     YbStoreFlag(&stopFlag, 0);
-    std::thread(&YbThreadIO::ReaderLoop, this).detach();
+    try {
+        std::thread(&YbThreadIO::ReaderLoop, this).detach();
+    } catch (const std::system_error&) {
+        // No thread could be made: count a reader that started and ended at once, so the
+        // port stays open without one (Read refuses) and no one waits for it.
+        threadsStarted.fetch_add(1);
+        threadsExited.fetch_add(1);
+        return;
+    }
     while (threadsStarted.load() != startRequests.load())
         Sleep(1);
 }
@@ -88,6 +97,8 @@ void YbThreadIO::ReaderLoop() {
     if (IsOpened()) {
         while (YbLoadFlag(&stopFlag) == 0) {
             int size = readChunkSize.load();
+            if (size < 1) size = 1;
+            if (size > static_cast<int>(sizeof chunk)) size = static_cast<int>(sizeof chunk);
             if (!IsOpened() || !CanRead()) {
                 StartCloseThread();
                 break;
@@ -127,7 +138,15 @@ void YbThreadIO::StartCloseThread() {
     std::int32_t requests = closeRequests.fetch_add(1) + 1;
     std::printf("StartCloseThread %p started:%d\n", static_cast<void*>(this), requests);
     std::fflush(stdout);
-    std::thread(&YbThreadIO::closeThreadFunc, this).detach();
+    try {
+        std::thread(&YbThreadIO::closeThreadFunc, this).detach();
+    } catch (const std::system_error&) {
+        // No close thread could be made: the reader ends without it (Read then refuses), and
+        // nobody waits for a close that never runs.
+        closeEntered.fetch_add(1);
+        closeDone.fetch_add(1);
+        return;
+    }
     while (closeEntered.load() != closeRequests.load())
         Sleep(1);
 }

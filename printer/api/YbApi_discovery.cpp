@@ -1,14 +1,49 @@
-// PLACEHOLDER until the network printer search lands: searches nothing.
+// The network printer search of the API: one search object, address list and UDP port
+// for each call, all on the caller's thread.
+
+#include <cstdio>
+#include <memory>
+#include <new>
 
 #include "YbApi.h"
+#include "YbHostIPEnumerator_win.h"
+#include "YbNetPrinterEnumerator.h"
+#include "YbSocketIO_win.h"
+#include "winapi_socket.h"
+
+namespace {
+
+template <typename Callback>
+int Discover(int timeoutMs, int* cancel, Callback callback, void* user) {
+    winapi::WSADATA data;
+    if (winapi::WSAStartup(winapi::MAKEWORD(2, 2), &data) != 0) {
+        std::fputs("Unable to load Winsock\n", stderr);
+        std::fflush(stderr);
+    }
+    {
+        YbHostIPEnumerator_win hostAddresses;
+        std::unique_ptr<YbUdpClientIO_win> port(new (std::nothrow) YbUdpClientIO_win);
+        YbNetPrinterEnumerator search;
+        search.hostAddresses = &hostAddresses;
+        search.searchPort = port.get();
+        search.DiscoverAll(timeoutMs, cancel, callback, user);
+        port.reset();
+    }
+    return winapi::WSACleanup();
+}
+
+}  // namespace
 
 extern "C" {
 
-int YbEnum_DiscoverNetPrinters(int, int*, YbNetPrinterCallback, void*) {
-    return 0;
+int YbEnum_DiscoverNetPrinters(int timeoutMs, int* cancel, YbNetPrinterCallback callback,
+                               void* user) {
+    return Discover(timeoutMs, cancel, callback, user);
 }
-int YbEnum_DiscoverNetPrintersW(int, int*, YbNetPrinterCallbackW, void*) {
-    return 0;
+
+int YbEnum_DiscoverNetPrintersW(int timeoutMs, int* cancel, YbNetPrinterCallbackW callback,
+                                void* user) {
+    return Discover(timeoutMs, cancel, callback, user);
 }
 
 }  // extern "C"

@@ -1,0 +1,351 @@
+// The reader thread, the ring and the close thread, on a scripted device whose reads hand
+// out chunks, nothing (0) or a failure (-1), and block until the cancel flag is raised when
+// the script has run dry.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScriptedPort.h"
+#include "YbThreadIO.h"
+
+using tessuro::test::FakeSeconds;
+
+namespace {
+
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs = 10000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string Pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(i % 251);
+    return s;
+}
+
+class ScriptedDevice : public YbThreadIO {
+public:
+    ~ScriptedDevice() override { WaitForThreads(); }
+
+    std::atomic<bool> open{true};
+    std::atomic<bool> readable{true};
+    std::atomic<int> closeCalls{0};
+    std::atomic<std::thread::id> readerThread{};
+
+    // Bytes to hand out (in pieces of at most the asked length), or a bare result.
+    void Feed(const std::string& bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        steps.push_back(Step{bytes, 0});
+    }
+    void FeedResult(int result) {
+        std::lock_guard<std::mutex> lock(mutex);
+        steps.push_back(Step{std::string(), result});
+    }
+
+    bool IsOpened() override { return open.load(); }
+    bool CanRead() override { return open.load() && readable.load(); }
+    void Close() override {
+        StopAndWaitForReader();
+        closeCalls.fetch_add(1);
+        open.store(false);
+    }
+    void Sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    int RawRead(void* buf, int len, std::uint32_t, volatile char* cancel) override {
+        readerThread.store(std::this_thread::get_id());
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!steps.empty()) {
+                    Step& step = steps.front();
+                    if (step.bytes.empty()) {
+                        int r = step.result;
+                        steps.pop_front();
+                        return r;
+                    }
+                    int n = std::min<int>(len, static_cast<int>(step.bytes.size()));
+                    step.bytes.copy(static_cast<char*>(buf), static_cast<std::size_t>(n));
+                    step.bytes.erase(0, static_cast<std::size_t>(n));
+                    if (step.bytes.empty()) steps.pop_front();
+                    return n;
+                }
+            }
+            if (YbLoadFlag(cancel)) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    using YbThreadIO::StopAndWaitForReader;
+
+private:
+    struct Step {
+        std::string bytes;
+        int result;
+    };
+    std::mutex mutex;
+    std::deque<Step> steps;
+};
+
+struct ChunkRecorder {
+    std::mutex mutex;
+    std::vector<std::string> chunks;
+    std::vector<std::uint32_t> ringSizes;  // bytes in the ring when each chunk arrived
+    ScriptedDevice* port = nullptr;
+    static void OnRead(const char* data, int len, void* user) {
+        auto* self = static_cast<ChunkRecorder*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->chunks.emplace_back(data, static_cast<std::size_t>(len));
+        self->ringSizes.push_back(self->port->RingSize());
+    }
+};
+
+struct ClosedRecorder {
+    std::atomic<int> calls{0};
+    std::atomic<std::thread::id> thread{};
+    static void OnClosed(void* user) {
+        auto* self = static_cast<ClosedRecorder*>(user);
+        self->thread.store(std::this_thread::get_id());
+        self->calls.fetch_add(1);
+    }
+};
+
+TEST(ThreadIO, ReadCallbackSeesEachChunkAsReadBeforeTheRingHoldsIt) {
+    ScriptedDevice port;
+    ChunkRecorder rec;
+    rec.port = &port;
+    port.SetReadCallback(&ChunkRecorder::OnRead, &rec);
+    port.SetReadChunkSize(4);
+    port.Feed("abcdefghij");
+    port.Feed("xy");
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 12; }));
+
+    {
+        std::lock_guard<std::mutex> lock(rec.mutex);
+        EXPECT_EQ(rec.chunks, (std::vector<std::string>{"abcd", "efgh", "ij", "xy"}));
+        // Nobody takes bytes out, so the ring holds exactly the earlier chunks.
+        EXPECT_EQ(rec.ringSizes, (std::vector<std::uint32_t>{0, 4, 8, 10}));
+    }
+    char buf[16] = {};
+    EXPECT_EQ(port.Read(buf, 12, 1000), 12);
+    EXPECT_EQ(std::string(buf, 12), "abcdefghijxy");
+    EXPECT_EQ(port.Read(buf, 0, 1000), 0);
+
+    port.Close();
+    auto c = port.GetCounters();
+    EXPECT_EQ(c.startRequests, 1);
+    EXPECT_EQ(c.threadsStarted, 1);
+    EXPECT_EQ(c.threadsExited, 1);
+    EXPECT_EQ(c.closeRequests, 0);
+}
+
+TEST(ThreadIO, FullRingHoldsOneLessThanItsSizeAndLosesNothing) {
+    ScriptedDevice port;
+    port.SetReadChunkSize(1024);
+    const std::string input = Pattern(16383 + 517);
+    port.Feed(input);
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 16383; }));
+    // The reader waits for room instead of dropping the next byte.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(port.RingSize(), 16383u);
+
+    std::string out(input.size(), '\0');
+    EXPECT_EQ(port.Read(&out[0], static_cast<int>(out.size()), 5000),
+              static_cast<int>(input.size()));
+    EXPECT_TRUE(out == input);
+    EXPECT_EQ(port.RingSize(), 0u);
+    port.Close();
+}
+
+TEST(ThreadIO, ReadReturnsWhatCameOnceItsWholeSecondsRunOut) {
+    FakeSeconds clock;
+    ScriptedDevice port;
+    port.Feed("abc");
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 3; }));
+
+    std::atomic<int> result{-100};
+    char buf[10] = {};
+    std::thread reader([&] { result.store(port.Read(buf, 10, 1000)); });
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 0; }));
+    // A limit of one second ends only once more than one whole second has passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(result.load(), -100);
+    clock.Advance();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(result.load(), -100);
+    clock.Advance();
+    reader.join();
+    EXPECT_EQ(result.load(), 3);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+    port.Close();
+}
+
+TEST(ThreadIO, ReadRefusesAPortWithoutARunningReader) {
+    ScriptedDevice port;
+    char buf[4];
+    EXPECT_EQ(port.Read(buf, 4, 0), YbErrPortClosed);  // never started (parallel, spooler)
+    port.Feed("ab");
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 2; }));
+    EXPECT_EQ(port.Read(buf, -1, 0), YbErrPortClosed);
+    port.StopAndWaitForReader();
+    EXPECT_TRUE(port.IsOpened());
+    EXPECT_EQ(port.Read(buf, 2, 0), YbErrPortClosed);  // bytes left, but no reader
+    port.Close();
+}
+
+// Both ways a device can fail under the reader end in the close thread.
+enum class Failure { ReadFails, PortTurnsUnreadable };
+
+void PrintTo(Failure f, std::ostream* os) {
+    *os << (f == Failure::ReadFails ? "ReadFails" : "PortTurnsUnreadable");
+}
+
+class FailingDevice : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(FailingDevice, ClosesThePortOnTheCloseThreadWithOneCallback) {
+    ScriptedDevice port;
+    ClosedRecorder closed;
+    port.SetClosedCallback(&ClosedRecorder::OnClosed, &closed);
+    port.Feed("xy");
+    ::testing::internal::CaptureStdout();
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 2; }));
+    if (GetParam() == Failure::ReadFails) {
+        port.FeedResult(-1);
+    } else {
+        port.readable.store(false);
+        port.Feed("z");  // wakes the reader; its next pass finds the port unreadable
+    }
+    ASSERT_TRUE(WaitFor([&] { return port.GetCounters().closeDone == 1; }));
+    std::string out = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(closed.calls.load(), 1);
+    EXPECT_NE(closed.thread.load(), std::this_thread::get_id());
+    EXPECT_NE(closed.thread.load(), port.readerThread.load());
+    EXPECT_EQ(port.closeCalls.load(), 1);
+    EXPECT_FALSE(port.IsOpened());
+    auto c = port.GetCounters();
+    EXPECT_EQ(c.closeRequests, 1);
+    EXPECT_EQ(c.closeEntered, 1);
+    EXPECT_EQ(c.closeDone, 1);
+    EXPECT_EQ(c.threadsExited, c.startRequests);
+
+    char expected[160];
+    void* self = static_cast<void*>(static_cast<YbThreadIO*>(&port));
+    std::snprintf(expected, sizeof expected, "StartCloseThread %p started:1\n", self);
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    std::snprintf(expected, sizeof expected, "closeThreadFunc  %p entered:1\n", self);
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+
+    port.open.store(true);  // even an open port is not read once its reader has gone
+    char buf[4];
+    EXPECT_EQ(port.Read(buf, 2, 0), YbErrPortClosed);
+    port.open.store(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadIO, FailingDevice,
+                         ::testing::Values(Failure::ReadFails, Failure::PortTurnsUnreadable),
+                         [](const ::testing::TestParamInfo<Failure>& info) {
+                             return info.param == Failure::ReadFails ? "ReadFails"
+                                                                     : "PortTurnsUnreadable";
+                         });
+
+TEST(ThreadIO, CloseReturnsWhileTheReaderWaitsOnAFullRing) {
+    ScriptedDevice port;
+    port.SetReadChunkSize(1024);
+    const std::string input = Pattern(20000);
+    port.Feed(input);
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 16383; }));
+    port.Close();  // a hang here shows as the test's time-out
+    auto c = port.GetCounters();
+    EXPECT_EQ(c.threadsExited, c.startRequests);
+    EXPECT_EQ(port.RingSize(), 16383u);  // the ring is kept across close and reopen
+
+    // Reopening starts a new reader; the counters keep counting and the bytes left are read.
+    port.open.store(true);
+    port.StartReadThread();
+    c = port.GetCounters();
+    EXPECT_EQ(c.startRequests, 2);
+    EXPECT_EQ(c.threadsStarted, 2);
+    char buf[100];
+    ASSERT_EQ(port.Read(buf, 100, 1000), 100);
+    EXPECT_EQ(std::string(buf, 100), input.substr(0, 100));
+    port.Close();
+    c = port.GetCounters();
+    EXPECT_EQ(c.threadsExited, 2);
+}
+
+TEST(ThreadIO, CloseOfAnIdleReaderWaitsForItToExit) {
+    ScriptedDevice port;
+    port.StartReadThread();
+    EXPECT_EQ(port.GetCounters().threadsStarted, 1);  // running when the start returns
+    port.Close();
+    auto c = port.GetCounters();
+    EXPECT_EQ(c.threadsExited, 1);
+    EXPECT_EQ(c.closeRequests, 0);
+}
+
+TEST(ThreadIO, SetReadChunkSizeKeepsOneTo1024) {
+    const struct {
+        unsigned asked;
+        int kept;
+    } cases[] = {{0, 1},       {1, 1},       {64, 64},        {1024, 1024},
+                 {1025, 1024}, {5000, 1024}, {UINT_MAX, 1024}};
+    ScriptedDevice port;
+    EXPECT_EQ(port.GetReadChunkSize(), 64);
+    for (const auto& c : cases) {
+        port.SetReadChunkSize(c.asked);
+        EXPECT_EQ(port.GetReadChunkSize(), c.kept) << c.asked;
+    }
+}
+
+TEST(ThreadIO, DiscardAndClearRecvDropFromTheRing) {
+    const struct {
+        unsigned n;
+        std::uint32_t left;
+    } cases[] = {{0, 5}, {3, 2}, {5, 0}, {10, 0}, {static_cast<unsigned>(-1), 0}};
+    for (const auto& c : cases) {
+        ScriptedDevice port;
+        port.Feed("12345");
+        port.StartReadThread();
+        ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 5; }));
+        port.Discard(c.n);
+        EXPECT_EQ(port.RingSize(), c.left) << c.n;
+        if (c.left > 0) {
+            char buf[5];
+            ASSERT_EQ(port.Read(buf, static_cast<int>(c.left), 1000), static_cast<int>(c.left));
+            EXPECT_EQ(std::string(buf, c.left), std::string("12345").substr(5 - c.left));
+        }
+        port.Close();
+    }
+    ScriptedDevice port;
+    port.Feed("abc");
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 3; }));
+    port.ClearRecv();
+    EXPECT_EQ(port.RingSize(), 0u);
+    port.ClearRecv();  // an empty ring returns at once
+    port.Close();
+}
+
+}  // namespace
