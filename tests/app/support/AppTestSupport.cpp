@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "widget.h"
 
@@ -60,13 +61,21 @@ ModalAnswerer::Handler chooseFile(const QString& path) {
     };
 }
 
+void isolateSettingsStore() {
+    // ctest gives every test program a home of its own; test mode keeps a program run by
+    // hand away from the user's store as well.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
 void clearSettingsStore() {
+    isolateSettingsStore();
     QSettings settings("Velmor", "Tessuro");
     settings.clear();
     settings.sync();
 }
 
 std::unique_ptr<Widget> makeWindow(bool clearSettings) {
+    isolateSettingsStore();
     if (clearSettings) clearSettingsStore();
     return std::make_unique<Widget>();
 }

@@ -57,6 +57,8 @@ private:
 // A handler that chooses path in a file dialog (an empty path cancels it).
 ModalAnswerer::Handler chooseFile(const QString& path);
 
+// Keeps the window's settings store inside the test's own folders.
+void isolateSettingsStore();
 // Removes every key of the window's settings store.
 void clearSettingsStore();
 // A window built on a cleared settings store (or on the store as it is).
