@@ -24,26 +24,23 @@ void onNetPrinterDiscoveredCallback(const char* local_ip, const char* discovered
 }
 
 void onNetPrinterDiscoveredCallbackW(const char16_t* local_ip, const char16_t* discovered_mac,
-                                     const char16_t* discovered_ip,
-                                     const char16_t* discovered_name, void* user) {
+                                     const char16_t* discovered_ip, const char16_t* discovered_name,
+                                     void* user) {
     auto* thread = static_cast<NetPrinterDiscoverThread*>(user);
-    emit thread->netPrinterDiscovered(
-        fromUtf16OrEmpty(local_ip), fromUtf16OrEmpty(discovered_mac),
-        fromUtf16OrEmpty(discovered_ip), fromUtf16OrEmpty(discovered_name));
+    emit thread->netPrinterDiscovered(fromUtf16OrEmpty(local_ip), fromUtf16OrEmpty(discovered_mac),
+                                      fromUtf16OrEmpty(discovered_ip),
+                                      fromUtf16OrEmpty(discovered_name));
 }
 
 void onBleDeviceDiscoveredCallback(const char* device_name, const char* device_address,
                                    void* user) {
     auto* thread = static_cast<BleDeviceDiscoverThread*>(user);
-    emit thread->bleDeviceDiscovered(fromUtf8OrEmpty(device_name),
-                                     fromUtf8OrEmpty(device_address));
+    emit thread->bleDeviceDiscovered(fromUtf8OrEmpty(device_name), fromUtf8OrEmpty(device_address));
 }
 
-void onBtDeviceDiscoveredCallback(const char* device_name, const char* device_address,
-                                  void* user) {
+void onBtDeviceDiscoveredCallback(const char* device_name, const char* device_address, void* user) {
     auto* thread = static_cast<BtDeviceDiscoverThread*>(user);
-    emit thread->btDeviceDiscovered(fromUtf8OrEmpty(device_name),
-                                    fromUtf8OrEmpty(device_address));
+    emit thread->btDeviceDiscovered(fromUtf8OrEmpty(device_name), fromUtf8OrEmpty(device_address));
 }
 
 int discoverBleDevices(int, int*, BtDeviceDiscoveredCallback, void*) {

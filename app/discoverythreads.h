@@ -48,18 +48,14 @@ typedef void (*BtDeviceDiscoveredCallback)(const char* name, const char* address
 
 // The platform's Bluetooth searches. This platform has no Bluetooth support, so both find
 // nothing and return at once; they return the number of devices reported.
-int discoverBleDevices(int timeoutMs, int* cancel, BtDeviceDiscoveredCallback callback,
-                       void* user);
-int discoverBtDevices(int timeoutMs, int* cancel, BtDeviceDiscoveredCallback callback,
-                      void* user);
+int discoverBleDevices(int timeoutMs, int* cancel, BtDeviceDiscoveredCallback callback, void* user);
+int discoverBtDevices(int timeoutMs, int* cancel, BtDeviceDiscoveredCallback callback, void* user);
 
 void onNetPrinterDiscoveredCallback(const char* local_ip, const char* discovered_mac,
                                     const char* discovered_ip, const char* discovered_name,
                                     void* user);
 void onNetPrinterDiscoveredCallbackW(const char16_t* local_ip, const char16_t* discovered_mac,
-                                     const char16_t* discovered_ip,
-                                     const char16_t* discovered_name, void* user);
-void onBleDeviceDiscoveredCallback(const char* device_name, const char* device_address,
-                                   void* user);
-void onBtDeviceDiscoveredCallback(const char* device_name, const char* device_address,
-                                  void* user);
+                                     const char16_t* discovered_ip, const char16_t* discovered_name,
+                                     void* user);
+void onBleDeviceDiscoveredCallback(const char* device_name, const char* device_address, void* user);
+void onBtDeviceDiscoveredCallback(const char* device_name, const char* device_address, void* user);

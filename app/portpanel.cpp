@@ -19,15 +19,15 @@ typedef int (*EnumFunction)(char16_t* buf, unsigned size, int* needed);
 // Appends the entries of one device list to the combo box. The buffer is zeroed first and
 // read only within its bounds, so an enumerator that writes nothing or leaves the list
 // unterminated cannot make this run past the end.
-void appendEnumerated(QComboBox* comboBox, EnumFunction enumerate, char16_t* buf,
-                      unsigned units) {
+void appendEnumerated(QComboBox* comboBox, EnumFunction enumerate, char16_t* buf, unsigned units) {
     std::memset(buf, 0, units * sizeof(char16_t));
     int count = enumerate(buf, units * sizeof(char16_t), nullptr);
     if (count <= 0) return;
     unsigned pos = 0;
     for (int i = 0; i < count && pos < units && buf[pos] != 0; ++i) {
         unsigned end = pos;
-        while (end < units && buf[end] != 0) ++end;
+        while (end < units && buf[end] != 0)
+            ++end;
         comboBox->addItem(QString::fromUtf16(buf + pos, static_cast<int>(end - pos)));
         pos = end + 1;
     }
@@ -171,8 +171,8 @@ void Widget::btDeviceDiscovered(QString device_name, QString device_address) {
 }
 
 void Widget::on_btnSelectFile_clicked() {
-    QString fileName = QFileDialog::getSaveFileName(this, "Select File", QString(),
-                                                    "Bin File(*.bin)");
+    QString fileName =
+        QFileDialog::getSaveFileName(this, "Select File", QString(), "Bin File(*.bin)");
     if (fileName.isEmpty()) return;
     ui->lineEditFileName->setText(fileName);
     ui->rbFile->setChecked(true);

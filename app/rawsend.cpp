@@ -89,7 +89,8 @@ QByteArray toWideCharBytes(const QString& text) {
 }
 
 void showWriteFailedBox() {
-    QMessageBox::warning(nullptr, "Warning", "Write failed", QMessageBox::Ok, QMessageBox::NoButton);
+    QMessageBox::warning(nullptr, "Warning", "Write failed", QMessageBox::Ok,
+                         QMessageBox::NoButton);
 }
 
 void Widget::on_btnSendCmd_clicked() {

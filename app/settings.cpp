@@ -29,7 +29,8 @@ void Widget::loadSettings() {
             .toString());
     const std::array<QLineEdit*, 5> edits = fileEdits(ui);
     for (int i = 0; i < 5; ++i)
-        edits[i]->setText(settings.value(QString("lineEditFile%1").arg(i + 1), QString()).toString());
+        edits[i]->setText(
+            settings.value(QString("lineEditFile%1").arg(i + 1), QString()).toString());
 }
 
 void Widget::saveSettings() {

@@ -36,18 +36,18 @@ Widget::Widget(QWidget* parent)
       savedBytes(0),
       failedBytes(0),
       portHandle(nullptr),
-      barcodeTypes({"UPC-A", "UPC-E", "EAN13", "EAN8", "CODE39", "ITF", "CODEBAR", "CODE93",
-                    "CODE128"}),
+      barcodeTypes(
+          {"UPC-A", "UPC-E", "EAN13", "EAN8", "CODE39", "ITF", "CODEBAR", "CODE93", "CODE128"}),
       barcodeSamples({"12345678901", "123456", "123456789012", "1234567", "39", "25", "A123456A",
                       "93", "NO.123456"}) {
     ui->setupUi(this);
 
     // Taller list rows, easier to hit on a touch screen.
     const QString tallItems = QString::fromLatin1(kTallItems);
-    for (QComboBox* c : {ui->cbxDriverPort, ui->cbxNetPrinterIP, ui->cbxComPort,
-                         ui->cbxComBaudrate, ui->cbxComDatabits, ui->cbxComParity,
-                         ui->cbxComStopbits, ui->cbxComFlowControl, ui->cbxUsbPort,
-                         ui->cbxUsbVidPid, ui->cbxBt2Address, ui->cbxBt4Address, ui->cbxLptPort}) {
+    for (QComboBox* c :
+         {ui->cbxDriverPort, ui->cbxNetPrinterIP, ui->cbxComPort, ui->cbxComBaudrate,
+          ui->cbxComDatabits, ui->cbxComParity, ui->cbxComStopbits, ui->cbxComFlowControl,
+          ui->cbxUsbPort, ui->cbxUsbVidPid, ui->cbxBt2Address, ui->cbxBt4Address, ui->cbxLptPort}) {
         c->setView(new QListView);
         c->setStyleSheet(tallItems);
     }
@@ -66,7 +66,8 @@ Widget::Widget(QWidget* parent)
     ui->cbxComBaudrate->setCurrentIndex(7);
     ui->cbxComDatabits->addItems({"4", "5", "6", "7", "8"});
     ui->cbxComDatabits->setCurrentIndex(4);
-    ui->cbxComParity->addItems({"NOPARITY", "ODDPARITY", "EVENPARITY", "MARKPARITY", "SPACEPARITY"});
+    ui->cbxComParity->addItems(
+        {"NOPARITY", "ODDPARITY", "EVENPARITY", "MARKPARITY", "SPACEPARITY"});
     ui->cbxComParity->setCurrentIndex(0);
     ui->cbxComStopbits->addItems({"ONESTOPBITS", "ONE5STOPBITS", "TWOSTOPBITS"});
     ui->cbxComStopbits->setCurrentIndex(0);
@@ -145,8 +146,8 @@ Widget::Widget(QWidget* parent)
             &Widget::onSaveDataFinished);
 
     // A press on a device list rebuilds it before it opens.
-    for (QComboBox* c : {ui->cbxComPort, ui->cbxLptPort, ui->cbxUsbPort, ui->cbxDriverPort,
-                         ui->cbxUsbVidPid})
+    for (QComboBox* c :
+         {ui->cbxComPort, ui->cbxLptPort, ui->cbxUsbPort, ui->cbxDriverPort, ui->cbxUsbVidPid})
         c->installEventFilter(this);
 
     // Fills the device lists and starts the searches.
@@ -226,9 +227,11 @@ void applyPortSelection(Ui::Widget* ui, const QString& supportedPorts,
          ui->rbBt4},
     };
     QList<bool> supported;
-    for (const PortKind& kind : kinds) supported.append(supportedPorts.contains(kind.tag));
+    for (const PortKind& kind : kinds)
+        supported.append(supportedPorts.contains(kind.tag));
     for (int i = 0; i < kinds.size(); ++i)
-        for (QWidget* control : kinds[i].controls) control->setVisible(supported[i]);
+        for (QWidget* control : kinds[i].controls)
+            control->setVisible(supported[i]);
     for (const PortKind& kind : kinds)
         if (defaultPorts.contains(kind.tag)) kind.radio->setChecked(true);
 }
@@ -245,7 +248,8 @@ void applyTabSelection(Ui::Widget* ui, const QString& supportedTabs, const QStri
         {"[Cmd]", ui->tabContentCmd},         {"[BarcodeLabel]", ui->tabContentBarcodeLabel},
     };
     QList<bool> supported;
-    for (const TabKind& kind : kinds) supported.append(supportedTabs.contains(kind.tag));
+    for (const TabKind& kind : kinds)
+        supported.append(supportedTabs.contains(kind.tag));
     // Taken out of the tab widget, not deleted: the page and its controls stay usable.
     for (int i = 0; i < kinds.size(); ++i) {
         if (supported[i]) continue;

@@ -138,8 +138,7 @@ private:
 // Shows the controls of the port kinds whose tags ("[COM]", ...) occur in supportedPorts,
 // hides the others, then checks the radio of every tag found in defaultPorts (the last one
 // wins, as the port radios are exclusive).
-void applyPortSelection(Ui::Widget* ui, const QString& supportedPorts,
-                        const QString& defaultPorts);
+void applyPortSelection(Ui::Widget* ui, const QString& supportedPorts, const QString& defaultPorts);
 // Takes the pages whose tags ("[Text]", ...) are absent from supportedTabs out of the tab
 // widget, then makes the page of every tag found in defaultTabs current (the last one that
 // is still in the tab widget wins). The user-character and file pages always stay.

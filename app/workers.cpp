@@ -17,8 +17,8 @@ void Worker::doOpenPort(YbIOPortConfiguration port) {
     QString str;
     switch (port.portType) {
         case PortTypeCom:
-            h = YbPort_OpenCom(port.comPortName, port.comBaudRate, port.comDataBits,
-                               port.comParity, port.comStopBits, port.comFlowControl);
+            h = YbPort_OpenCom(port.comPortName, port.comBaudRate, port.comDataBits, port.comParity,
+                               port.comStopBits, port.comFlowControl);
             break;
         case PortTypeTcp:
             h = YbPort_OpenTcp(port.tcpAddress, static_cast<std::uint16_t>(port.tcpPort), 5000);

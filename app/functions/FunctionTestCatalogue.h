@@ -19,7 +19,7 @@ struct FunctionTestEntry {
 
 struct FunctionTestGroup {
     QString name;
-    QStringList names;                    // entry names in catalogue order
+    QStringList names;                      // entry names in catalogue order
     QMap<QString, FunctionTestFunc> funcs;  // entry name to test
 };
 

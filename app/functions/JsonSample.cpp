@@ -102,11 +102,10 @@ QString buildJsonSampleText() {
                     "left", 1, 1);
     // Dish, quantity from display column 20 (a Chinese character is two columns wide),
     // then unit price and amount right-aligned in four columns each.
-    for (const char* dish :
-         {"海鲜汤             1  78  78", "南瓜汤             1  58  58",
-          "法式焗蜗牛         1  88  88", "吞拿鱼尼斯沙拉     1  68  68",
-          "海鲜意粉           1  98  98", "罗西尼菲力牛排     1 188 188",
-          "草莓挞             1  32  32", "香煎三文鱼排配大虾 1 128 128"})
+    for (const char* dish : {"海鲜汤             1  78  78", "南瓜汤             1  58  58",
+                             "法式焗蜗牛         1  88  88", "吞拿鱼尼斯沙拉     1  68  68",
+                             "海鲜意粉           1  98  98", "罗西尼菲力牛排     1 188 188",
+                             "草莓挞             1  32  32", "香煎三文鱼排配大虾 1 128 128"})
         addJsonTextItem(items, QString::fromUtf8(dish), "left", 1, 1);
     addJsonTextItem(items, "Total  ¥738\n\n", "right", 2, 2);
     addJsonTextItem(items, "谢谢惠顾\nxx省xx市xx区xx路xx号\n", "left", 1, 1);

@@ -1,8 +1,8 @@
 // Draws the sample pictures that the program embeds. Run once after a change and commit
 // the results; the build only embeds them.
 //
-//   g++ -std=c++17 -fPIC make_sample_images.cpp -o make_sample_images \
-//       $(pkg-config --cflags --libs Qt5Gui)
+//   g++ -std=c++17 -fPIC make_sample_images.cpp -o make_sample_images
+//       $(pkg-config --cflags --libs Qt5Gui)        (one command line)
 //   QT_QPA_PLATFORM=offscreen ./make_sample_images ..
 //
 // The argument is the resources folder.
@@ -25,6 +25,7 @@ QImage toMono(const QImage& rgb) {
     QImage mono = rgb.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     QImage out(mono.size(), QImage::Format_Mono);
     out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    out.fill(0);  // also the row padding, which the BMP writer stores as it is
     for (int y = 0; y < mono.height(); ++y)
         for (int x = 0; x < mono.width(); ++x)
             out.setPixel(x, y, qGray(mono.pixel(x, y)) > 127 ? 1 : 0);
@@ -45,8 +46,10 @@ QImage testCard() {
     p.setPen(QPen(Qt::black, 4));
     p.drawRect(2, 2, 379, 553);
     p.setPen(QPen(Qt::black, 1));
-    for (int x = 8; x < 376; x += 8) p.drawLine(x, 6, x, (x % 64 == 0) ? 22 : 14);
-    for (int y = 8; y < 550; y += 8) p.drawLine(6, y, (y % 64 == 0) ? 22 : 14, y);
+    for (int x = 8; x < 376; x += 8)
+        p.drawLine(x, 6, x, (x % 64 == 0) ? 22 : 14);
+    for (int y = 8; y < 550; y += 8)
+        p.drawLine(6, y, (y % 64 == 0) ? 22 : 14, y);
     // Checkerboard of 16-dot squares.
     for (int row = 0; row < 6; ++row)
         for (int col = 0; col < 20; ++col)
@@ -73,7 +76,8 @@ QImage testCard() {
     // A field of dots whose density grows from left to right.
     for (int gy = 0; gy < 8; ++gy)
         for (int gx = 0; gx < 40; ++gx)
-            if ((gx * 7 + gy * 13) % 40 < gx) p.fillRect(32 + gx * 8, 240 + gy * 4, 3, 3, Qt::black);
+            if ((gx * 7 + gy * 13) % 40 < gx)
+                p.fillRect(32 + gx * 8, 240 + gy * 4, 3, 3, Qt::black);
     p.end();
     return toMono(img);
 }
@@ -122,11 +126,19 @@ QImage downArrow() {
     return img;
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 quint32 crc32(const QByteArray& data) {
     quint32 crc = 0xFFFFFFFFu;
     for (char ch : data) {
         crc ^= static_cast<quint8>(ch);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return crc ^ 0xFFFFFFFFu;
 }
@@ -162,12 +174,43 @@ bool saveGreyPng1(const QImage& mono, const QString& path) {
     appendChunk(png, "IHDR", header);
     appendChunk(png, "IDAT", qCompress(raw, 9).mid(4));  // qCompress prefixes the length
     appendChunk(png, "IEND", QByteArray());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(png) != png.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
+    return writeFile(path, png);
+}
+
+void appendLittleEndian(QByteArray& out, quint32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>(v >> (8 * i)));
+}
+
+// A 1-bit BMP with a black and white palette. Qt's writer fills the row padding of 1-bit
+// images with whatever its buffer holds, so the files would differ from run to run.
+bool saveBmp1(const QImage& mono, const QString& path) {
+    const int rowBytes = (mono.width() + 7) / 8;
+    const int stride = (rowBytes + 3) / 4 * 4;
+    const quint32 dataOffset = 14 + 40 + 8;
+    const quint32 dataSize = static_cast<quint32>(stride * mono.height());
+    QByteArray bmp("BM");
+    appendLittleEndian(bmp, dataOffset + dataSize, 4);
+    appendLittleEndian(bmp, 0, 4);
+    appendLittleEndian(bmp, dataOffset, 4);
+    appendLittleEndian(bmp, 40, 4);  // BITMAPINFOHEADER
+    appendLittleEndian(bmp, static_cast<quint32>(mono.width()), 4);
+    appendLittleEndian(bmp, static_cast<quint32>(mono.height()), 4);  // rows bottom-up
+    appendLittleEndian(bmp, 1, 2);                                    // planes
+    appendLittleEndian(bmp, 1, 2);                                    // bits per pixel
+    appendLittleEndian(bmp, 0, 4);                                    // no compression
+    appendLittleEndian(bmp, dataSize, 4);
+    appendLittleEndian(bmp, 3780, 4);  // 96 dots per inch
+    appendLittleEndian(bmp, 3780, 4);
+    appendLittleEndian(bmp, 2, 4);
+    appendLittleEndian(bmp, 2, 4);
+    appendLittleEndian(bmp, 0x00000000, 4);  // index 0 black
+    appendLittleEndian(bmp, 0x00FFFFFF, 4);  // index 1 white
+    for (int y = mono.height() - 1; y >= 0; --y) {
+        bmp.append(reinterpret_cast<const char*>(mono.constScanLine(y)), rowBytes);
+        bmp.append(QByteArray(stride - rowBytes, '\0'));
     }
-    return true;
+    return writeFile(path, bmp);
 }
 
 bool save(const QImage& img, const QString& path, const char* format) {
@@ -182,8 +225,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     bool ok = saveGreyPng1(testCard(), dir + "/RasterImage/blackwhite.png");
-    ok = save(logo(), dir + "/RasterImage/logo_02.bmp", "BMP") && ok;
-    ok = save(glyph(), dir + "/UserKanji24x24/3.bmp", "BMP") && ok;
+    ok = saveBmp1(logo(), dir + "/RasterImage/logo_02.bmp") && ok;
+    ok = saveBmp1(glyph(), dir + "/UserKanji24x24/3.bmp") && ok;
     ok = save(downArrow(), dir + "/icons/downarrow.png", "PNG") && ok;
     return ok ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // The function-test catalogue, its groups and the dispatch from the two lists.
 
 #include <QListWidget>
-#include <set>
 #include <QtTest>
+#include <set>
 
 #include "AppTestSupport.h"
 #include "functions/FunctionTestCatalogue.h"
@@ -24,7 +24,8 @@ int recordingTest(void* handle) {
 
 QStringList rows(QListWidget* list) {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
     return texts;
 }
 
@@ -37,7 +38,8 @@ void clickRow(QListWidget* list, int row) {
 // Points every entry of every group at the recording test.
 void recordAll(Widget* w) {
     for (FunctionTestGroup& g : w->functionTestGroups)
-        for (auto it = g.funcs.begin(); it != g.funcs.end(); ++it) it.value() = recordingTest;
+        for (auto it = g.funcs.begin(); it != g.funcs.end(); ++it)
+            it.value() = recordingTest;
 }
 
 }  // namespace
@@ -71,13 +73,13 @@ void CatalogueTest::catalogueHoldsEightGroups() {
         names << g.name;
         counts << g.names.size();
         QCOMPARE(g.funcs.size(), g.names.size());  // names are distinct within a group
-        for (const QString& n : g.names) QVERIFY(g.funcs.value(n) != nullptr);
+        for (const QString& n : g.names)
+            QVERIFY(g.funcs.value(n) != nullptr);
     }
     QCOMPARE(names, (QStringList{"Basic", "Query", "Hardware", "BlackMark", "LabelMode",
                                  "PrintTicket", "PrintFile", "UnicodeTest"}));
     QCOMPARE(counts, (QList<int>{3, 4, 9, 9, 4, 13, 2, 160}));
-    QCOMPARE(groups[2].names.mid(0, 3),
-             (QStringList{"KickOutDrawer1", "KickOutDrawer2", "Beep"}));
+    QCOMPARE(groups[2].names.mid(0, 3), (QStringList{"KickOutDrawer1", "KickOutDrawer2", "Beep"}));
     QCOMPARE(groups[5].names.at(4), QString("StandardMode_DoubleQRCode"));
     QCOMPARE(groups[5].names.at(9), QString("LabelMode_48mmx30mmSampleTicket1(UTF8)"));
     QCOMPARE(groups[6].names, (QStringList{"Bin File", "Txt File"}));

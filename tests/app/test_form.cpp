@@ -44,9 +44,9 @@ void FormTest::formRightAfterSetup() {
     QCOMPARE(host.size(), QSize(576, 600));
     QCOMPARE(host.windowTitle(), QString("Widget"));
 
-    const QStringList pages = {"tabContentNormal", "tabContentText",    "tabContentBarcode",
-                               "tabContentQRCode", "tabContentImage",   "tabContentUserKanji",
-                               "tabContentJson",   "tabContentCmd",     "tabContentBarcodeLabel",
+    const QStringList pages = {"tabContentNormal", "tabContentText",  "tabContentBarcode",
+                               "tabContentQRCode", "tabContentImage", "tabContentUserKanji",
+                               "tabContentJson",   "tabContentCmd",   "tabContentBarcodeLabel",
                                "tabContentFile"};
     QCOMPARE(ui.tabWidgetContent->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i)
@@ -66,7 +66,8 @@ void FormTest::formRightAfterSetup() {
     }
     QCOMPARE(ui.cbxUsbVidPid->count(), 3);
     const QRegularExpression vidPid("^0x[0-9A-F]{4},0x[0-9A-F]{4}$");
-    for (int i = 0; i < 3; ++i) QVERIFY(vidPid.match(ui.cbxUsbVidPid->itemText(i)).hasMatch());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(vidPid.match(ui.cbxUsbVidPid->itemText(i)).hasMatch());
     for (QComboBox* combo : {ui.cbxDriverPort, ui.cbxNetPrinterIP, ui.cbxComPort, ui.cbxUsbPort,
                              ui.cbxUsbVidPid, ui.cbxLptPort, ui.cbxBt2Address, ui.cbxBt4Address})
         QVERIFY2(combo->isEditable(), qPrintable(combo->objectName()));
@@ -93,29 +94,35 @@ void FormTest::formPlacesControls_data() {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QList<int>>("place");  // row, column, row span, column span
 
-    QTest::newRow("rbDriver") << "gridLayout" << "rbDriver" << QList<int>{0, 0, 1, 1};
-    QTest::newRow("rbFile") << "gridLayout" << "rbFile" << QList<int>{9, 0, 1, 1};
-    QTest::newRow("listen row") << "gridLayout" << "horizontalLayout_7"
-                                << QList<int>{7, 0, 1, 2};
-    QTest::newRow("image file") << "gridLayout_3" << "lineEditImageFile"
-                                << QList<int>{0, 1, 1, 4};
-    QTest::newRow("bank height label")
-        << "gridLayout_3" << "labelImagePrintBankHeight" << QList<int>{2, 0, 1, 1};
-    QTest::newRow("image height edit")
-        << "gridLayout_3" << "lineEditImagePrintHeight" << QList<int>{1, 4, 1, 1};
-    QTest::newRow("print image") << "gridLayout_3" << "btnPrintImage" << QList<int>{5, 0, 1, 5};
-    QTest::newRow("ratio") << "gridLayout_3" << "btnCaculateCompressionRatio"
-                           << QList<int>{6, 0, 1, 5};
-    QTest::newRow("kanji code") << "gridLayout_4" << "lineEditImageKanjiCode"
-                                << QList<int>{1, 1, 1, 1};
-    QTest::newRow("print kanji") << "gridLayout_4" << "btnPrintUserKanjiImage"
-                                 << QList<int>{3, 0, 1, 2};
-    QTest::newRow("label content") << "gridLayout_2" << "lineEditBarcodeLabelTabBarcodeContent"
-                                   << QList<int>{2, 1, 1, 1};
-    QTest::newRow("label print") << "gridLayout_2" << "btnBarcodeLabelTabPrintBarcode"
-                                 << QList<int>{3, 0, 1, 4};
-    QTest::newRow("send file 5") << "gridLayout_5" << "btnSendFile5" << QList<int>{4, 0, 1, 1};
-    QTest::newRow("file edit 3") << "gridLayout_5" << "lineEditFile3" << QList<int>{2, 2, 1, 1};
+    QTest::newRow("rbDriver") << "gridLayout"
+                              << "rbDriver" << QList<int>{0, 0, 1, 1};
+    QTest::newRow("rbFile") << "gridLayout"
+                            << "rbFile" << QList<int>{9, 0, 1, 1};
+    QTest::newRow("listen row") << "gridLayout"
+                                << "horizontalLayout_7" << QList<int>{7, 0, 1, 2};
+    QTest::newRow("image file") << "gridLayout_3"
+                                << "lineEditImageFile" << QList<int>{0, 1, 1, 4};
+    QTest::newRow("bank height label") << "gridLayout_3"
+                                       << "labelImagePrintBankHeight" << QList<int>{2, 0, 1, 1};
+    QTest::newRow("image height edit") << "gridLayout_3"
+                                       << "lineEditImagePrintHeight" << QList<int>{1, 4, 1, 1};
+    QTest::newRow("print image") << "gridLayout_3"
+                                 << "btnPrintImage" << QList<int>{5, 0, 1, 5};
+    QTest::newRow("ratio") << "gridLayout_3"
+                           << "btnCaculateCompressionRatio" << QList<int>{6, 0, 1, 5};
+    QTest::newRow("kanji code") << "gridLayout_4"
+                                << "lineEditImageKanjiCode" << QList<int>{1, 1, 1, 1};
+    QTest::newRow("print kanji") << "gridLayout_4"
+                                 << "btnPrintUserKanjiImage" << QList<int>{3, 0, 1, 2};
+    QTest::newRow("label content")
+        << "gridLayout_2"
+        << "lineEditBarcodeLabelTabBarcodeContent" << QList<int>{2, 1, 1, 1};
+    QTest::newRow("label print") << "gridLayout_2"
+                                 << "btnBarcodeLabelTabPrintBarcode" << QList<int>{3, 0, 1, 4};
+    QTest::newRow("send file 5") << "gridLayout_5"
+                                 << "btnSendFile5" << QList<int>{4, 0, 1, 1};
+    QTest::newRow("file edit 3") << "gridLayout_5"
+                                 << "lineEditFile3" << QList<int>{2, 2, 1, 1};
 }
 
 void FormTest::formPlacesControls() {
@@ -228,16 +235,26 @@ void FormTest::dialogButtons() {
 void FormTest::translationShowsChinese_data() {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("text");
-    QTest::newRow("PRN") << "rbDriver" << "驱动";
-    QTest::newRow("TCP") << "rbTcp" << "网口";
-    QTest::newRow("EnumPort") << "btnEnumPort" << "枚举端口";
-    QTest::newRow("label") << "label" << "纸张宽度（毫米）";
-    QTest::newRow("file button") << "btnSendFile4" << "发送文件4";
-    QTest::newRow("USB untranslated") << "rbUsb" << "USB";
-    QTest::newRow("BT2 untranslated") << "rbBt2" << "BT2";
-    QTest::newRow("BT4 untranslated") << "rbBt4" << "BT4";
-    QTest::newRow("HEX untranslated") << "radioButtonHexRecv" << "HEX";
-    QTest::newRow("DEC untranslated") << "radioButtonDecSend" << "DEC";
+    QTest::newRow("PRN") << "rbDriver"
+                         << "驱动";
+    QTest::newRow("TCP") << "rbTcp"
+                         << "网口";
+    QTest::newRow("EnumPort") << "btnEnumPort"
+                              << "枚举端口";
+    QTest::newRow("label") << "label"
+                           << "纸张宽度（毫米）";
+    QTest::newRow("file button") << "btnSendFile4"
+                                 << "发送文件4";
+    QTest::newRow("USB untranslated") << "rbUsb"
+                                      << "USB";
+    QTest::newRow("BT2 untranslated") << "rbBt2"
+                                      << "BT2";
+    QTest::newRow("BT4 untranslated") << "rbBt4"
+                                      << "BT4";
+    QTest::newRow("HEX untranslated") << "radioButtonHexRecv"
+                                      << "HEX";
+    QTest::newRow("DEC untranslated") << "radioButtonDecSend"
+                                      << "DEC";
 }
 
 void FormTest::translationShowsChinese() {
@@ -260,7 +277,8 @@ void FormTest::translationShowsChinese() {
     QCOMPARE(ui.lineEditTcpPort->text(), QString("9100"));
     QCOMPARE(QCoreApplication::translate("Widget", "No Limit"), QString("无限制"));
     QCOMPARE(QCoreApplication::translate("Widget", "Saved Bytes: "), QString("已存储字节数: "));
-    QCOMPARE(QObject::tr("LabelMode_76mmx130mmSampleTicket1"), QString("76mmx130mm标签1（大字测试）"));
+    QCOMPARE(QObject::tr("LabelMode_76mmx130mmSampleTicket1"),
+             QString("76mmx130mm标签1（大字测试）"));
     QCOMPARE(QObject::tr("UnicodeTest"), QString("UnicodeTest"));
     WqInputDialog dialog;
     QCOMPARE(dialog.btnOk->text(), QString("确定"));
@@ -289,7 +307,7 @@ void FormTest::translationSourceHoldsTheThreeContexts() {
     QCOMPARE(messages.value("QObject"), 49);
     QCOMPARE(messages.value("WqInputDialog"), 3);
     QCOMPARE(messages.size(), 3);
-    QCOMPARE(unfinished.value("QObject"), 1);  // "UnicodeTest"
+    QCOMPARE(unfinished.value("QObject"), 1);        // "UnicodeTest"
     QCOMPARE(unfinished.value("WqInputDialog"), 1);  // "Dialog"
 }
 

@@ -28,7 +28,8 @@ double num(const cJSON* object, const char* name) {
 
 QStringList memberNames(const cJSON* object) {
     QStringList names;
-    for (const cJSON* c = object->child; c; c = c->next) names << c->string;
+    for (const cJSON* c = object->child; c; c = c->next)
+        names << c->string;
     return names;
 }
 
@@ -63,9 +64,9 @@ void JsonSampleTest::sampleStructure() {
             !content.endsWith('\n'))
             total += content.section(' ', -1).toInt();  // a dish line's amount
     }
-    QCOMPARE(kinds, (QStringList{"logo", "text", "text", "text", "text", "text", "text", "text",
-                                 "text", "text", "text", "text", "text", "barcode", "barcode",
-                                 "logo"}));
+    QCOMPARE(kinds,
+             (QStringList{"logo", "text", "text", "text", "text", "text", "text", "text", "text",
+                          "text", "text", "text", "text", "barcode", "barcode", "logo"}));
     QCOMPARE(total, 738);
 
     const cJSON* logo = cJSON_GetArrayItem(items, 0);
@@ -96,8 +97,7 @@ void JsonSampleTest::sampleStructure() {
 
     const cJSON* total12 = cJSON_GetArrayItem(items, 11);
     QCOMPARE(str(total12, "itemContent"), QString("Total  ¥738\n\n"));
-    QCOMPARE(str(cJSON_GetObjectItemCaseSensitive(total12, "itemProp"), "align"),
-             QString("right"));
+    QCOMPARE(str(cJSON_GetObjectItemCaseSensitive(total12, "itemProp"), "align"), QString("right"));
     cJSON_Delete(root);
 }
 
@@ -109,11 +109,12 @@ void JsonSampleTest::sampleText() {
     QVERIFY(!text.contains("\\u"));
     QVERIFY(text.contains("\"itemContent\":\t1,"));
     // Every dish's quantity starts at display column 20.
-    for (const QString& dish : {QString("海鲜汤             1  78  78"),
-                                QString("香煎三文鱼排配大虾 1 128 128")}) {
+    for (const QString& dish :
+         {QString("海鲜汤             1  78  78"), QString("香煎三文鱼排配大虾 1 128 128")}) {
         QVERIFY(text.contains("\"" + dish + "\""));
         int columns = 0;
-        for (QChar c : dish.left(dish.indexOf(" 1 ") + 1)) columns += c.unicode() > 0x7F ? 2 : 1;
+        for (QChar c : dish.left(dish.indexOf(" 1 ") + 1))
+            columns += c.unicode() > 0x7F ? 2 : 1;
         QCOMPARE(columns, 19);
     }
 }
@@ -124,8 +125,8 @@ void JsonSampleTest::editorHoldsSampleAtStart() {
     QCOMPARE(w->ui->plainTextEditJsonSample->toPlainText(), buildJsonSampleText());
     // Only the first sample is built; another index leaves the editor alone.
     w->ui->plainTextEditJsonSample->setPlainText("edited");
-    QVERIFY(QMetaObject::invokeMethod(w.get(), "on_cbxJsonSample_currentIndexChanged",
-                                      Q_ARG(int, 1)));
+    QVERIFY(
+        QMetaObject::invokeMethod(w.get(), "on_cbxJsonSample_currentIndexChanged", Q_ARG(int, 1)));
     QCOMPARE(w->ui->plainTextEditJsonSample->toPlainText(), QString("edited"));
 }
 

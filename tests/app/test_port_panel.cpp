@@ -23,7 +23,8 @@ namespace {
 
 QStringList comboItems(QComboBox* combo) {
     QStringList items;
-    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
     return items;
 }
 
@@ -189,8 +190,8 @@ void PortPanelTest::netPrintersFoundAreListed() {
         void* user = &w->netPrinterDiscoverThread;
         onNetPrinterDiscoveredCallback("10.0.0.2", "00:11:22:33:44:55", "10.0.0.5", "Kitchen",
                                        user);
-        onNetPrinterDiscoveredCallbackW(u"10.0.0.2", u"00:11:22:33:44:66", u"10.0.0.6",
-                                        u"10.0.0.6", user);
+        onNetPrinterDiscoveredCallbackW(u"10.0.0.2", u"00:11:22:33:44:66", u"10.0.0.6", u"10.0.0.6",
+                                        user);
         onNetPrinterDiscoveredCallback(nullptr, nullptr, "10.0.0.9", nullptr, user);
     });
     search.join();
@@ -198,8 +199,7 @@ void PortPanelTest::netPrintersFoundAreListed() {
                  (QStringList{"10.0.0.5", "Kitchen", "10.0.0.6", "10.0.0.9"}));
 
     std::thread bluetooth([&w] {
-        onBleDeviceDiscoveredCallback("Printer", "AA:BB:CC:DD:EE:FF",
-                                      &w->bleDeviceDiscoverThread);
+        onBleDeviceDiscoveredCallback("Printer", "AA:BB:CC:DD:EE:FF", &w->bleDeviceDiscoverThread);
         onBtDeviceDiscoveredCallback("Printer", "11:22:33:44:55:66", &w->btDeviceDiscoverThread);
     });
     bluetooth.join();
@@ -249,11 +249,16 @@ void PortPanelTest::fileChoosers_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("edit");
     QTest::addColumn<bool>("choose");
-    QTest::newRow("file port") << "btnSelectFile" << "lineEditFileName" << true;
-    QTest::newRow("file port cancelled") << "btnSelectFile" << "lineEditFileName" << false;
-    QTest::newRow("save path") << "btnSelectRecvSavePath" << "lineEditRecvSavePath" << true;
-    QTest::newRow("command file 3") << "btnSelectFile3" << "lineEditFile3" << true;
-    QTest::newRow("command file 5 cancelled") << "btnSelectFile5" << "lineEditFile5" << false;
+    QTest::newRow("file port") << "btnSelectFile"
+                               << "lineEditFileName" << true;
+    QTest::newRow("file port cancelled") << "btnSelectFile"
+                                         << "lineEditFileName" << false;
+    QTest::newRow("save path") << "btnSelectRecvSavePath"
+                               << "lineEditRecvSavePath" << true;
+    QTest::newRow("command file 3") << "btnSelectFile3"
+                                    << "lineEditFile3" << true;
+    QTest::newRow("command file 5 cancelled") << "btnSelectFile5"
+                                              << "lineEditFile5" << false;
 }
 
 void PortPanelTest::fileChoosers() {

@@ -75,7 +75,10 @@ void RawSendTest::hexParser_data() {
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("line breaks") << QByteArray("1B\r\n40\n") << "1B 40";
     QTest::newRow("only separators") << QByteArray("  ,;\t") << "";
-    QTest::newRow("non-ASCII bytes") << QByteArray("\xe4\xbd\xa0" "0A") << "0A";
+    QTest::newRow("non-ASCII bytes") << QByteArray(
+                                            "\xe4\xbd\xa0"
+                                            "0A")
+                                     << "0A";
 }
 
 void RawSendTest::hexParser() {
@@ -87,17 +90,28 @@ void RawSendTest::hexParser() {
 void RawSendTest::decimalParser_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("bytes");
-    QTest::newRow("spaces") << "27 64 10" << "1B 40 0A";
-    QTest::newRow("brackets and commas") << "[27,64,10]" << "1B 40 0A";
-    QTest::newRow("a line break joins") << "27\n64" << "00";
-    QTest::newRow("trailing line break") << "27 64\n" << "1B 40";
-    QTest::newRow("low 8 bits") << "256 257" << "00 01";
-    QTest::newRow("negative") << "-1" << "FF";
-    QTest::newRow("not decimal") << "0x10 a5" << "00 00";
-    QTest::newRow("beyond 32 bits") << "4294967296" << "00";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("only separators") << " ,, [] " << "";
-    QTest::newRow("signed plus") << "+65" << "41";
+    QTest::newRow("spaces") << "27 64 10"
+                            << "1B 40 0A";
+    QTest::newRow("brackets and commas") << "[27,64,10]"
+                                         << "1B 40 0A";
+    QTest::newRow("a line break joins") << "27\n64"
+                                        << "00";
+    QTest::newRow("trailing line break") << "27 64\n"
+                                         << "1B 40";
+    QTest::newRow("low 8 bits") << "256 257"
+                                << "00 01";
+    QTest::newRow("negative") << "-1"
+                              << "FF";
+    QTest::newRow("not decimal") << "0x10 a5"
+                                 << "00 00";
+    QTest::newRow("beyond 32 bits") << "4294967296"
+                                    << "00";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only separators") << " ,, [] "
+                                     << "";
+    QTest::newRow("signed plus") << "+65"
+                                 << "41";
 }
 
 void RawSendTest::decimalParser() {
@@ -109,9 +123,12 @@ void RawSendTest::decimalParser() {
 void RawSendTest::wideText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("bytes");
-    QTest::newRow("empty") << "" << "00 00";
-    QTest::newRow("ASCII") << "A\n" << "41 00 0A 00 00 00";
-    QTest::newRow("Chinese") << "你" << "60 4F 00 00";
+    QTest::newRow("empty") << ""
+                           << "00 00";
+    QTest::newRow("ASCII") << "A\n"
+                           << "41 00 0A 00 00 00";
+    QTest::newRow("Chinese") << "你"
+                             << "60 4F 00 00";
     QTest::newRow("outside the BMP") << QString::fromUcs4(U"\U0001F600") << "3D D8 00 DE 00 00";
 }
 
@@ -137,13 +154,27 @@ void RawSendTest::sendCommandText_data() {
     QTest::addColumn<QString>("radio");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("bytes");
-    QTest::newRow("hex") << "radioButtonHexSend" << "1B 40 0A" << "1B 40 0A";
-    QTest::newRow("hex empty") << "radioButtonHexSend" << "" << "";
-    QTest::newRow("decimal") << "radioButtonDecSend" << "[27,64,10]" << "1B 40 0A";
-    QTest::newRow("UTF-8") << "radioButtonUtf8Send" << "A\n" << "41 0A";
-    QTest::newRow("UTF-8 Chinese") << "radioButtonUtf8Send" << "你" << "E4 BD A0";
-    QTest::newRow("GBK") << "radioButtonGbkSend" << "你好" << "C4 E3 BA C3";
-    QTest::newRow("local") << "radioButtonAsciiSend" << "AB\n" << "41 42 0A";
+    QTest::newRow("hex") << "radioButtonHexSend"
+                         << "1B 40 0A"
+                         << "1B 40 0A";
+    QTest::newRow("hex empty") << "radioButtonHexSend"
+                               << ""
+                               << "";
+    QTest::newRow("decimal") << "radioButtonDecSend"
+                             << "[27,64,10]"
+                             << "1B 40 0A";
+    QTest::newRow("UTF-8") << "radioButtonUtf8Send"
+                           << "A\n"
+                           << "41 0A";
+    QTest::newRow("UTF-8 Chinese") << "radioButtonUtf8Send"
+                                   << "你"
+                                   << "E4 BD A0";
+    QTest::newRow("GBK") << "radioButtonGbkSend"
+                         << "你好"
+                         << "C4 E3 BA C3";
+    QTest::newRow("local") << "radioButtonAsciiSend"
+                           << "AB\n"
+                           << "41 42 0A";
 }
 
 void RawSendTest::sendCommandText() {

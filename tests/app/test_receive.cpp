@@ -65,11 +65,13 @@ void ReceiveTest::hexText_data() {
     QTest::newRow("one") << QByteArray("\xab", 1) << QByteArray("AB\n");
     QTest::newRow("three") << QByteArray("\x1b\x40\x0a") << QByteArray("1B 40 0A\n");
     QByteArray seventeen;
-    for (int i = 0; i <= 16; ++i) seventeen.append(char(i));
-    QTest::newRow("seventeen")
-        << seventeen << QByteArray("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n10\n");
-    QTest::newRow("sixteen ends once") << QByteArray(16, '\xff')
-                                       << (QByteArray("FF ").repeated(15) + "FF\n");
+    for (int i = 0; i <= 16; ++i)
+        seventeen.append(char(i));
+    QTest::newRow("seventeen") << seventeen
+                               << QByteArray(
+                                      "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n10\n");
+    QTest::newRow("sixteen ends once")
+        << QByteArray(16, '\xff') << (QByteArray("FF ").repeated(15) + "FF\n");
 }
 
 void ReceiveTest::hexText() {
@@ -85,8 +87,7 @@ void ReceiveTest::hexText() {
 void ReceiveTest::hexDisplay_data() {
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("one chunk") << QList<QByteArray>{QByteArray("\x1b\x40\x0a")}
-                               << "1B 40 0A\n";
+    QTest::newRow("one chunk") << QList<QByteArray>{QByteArray("\x1b\x40\x0a")} << "1B 40 0A\n";
     // Every chunk ends its own line.
     QTest::newRow("two chunks") << QList<QByteArray>{"A", "B"} << "41\n42\n";
 }
@@ -95,7 +96,8 @@ void ReceiveTest::hexDisplay() {
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QString, shown);
     auto w = makeWindow();
-    for (const QByteArray& chunk : chunks) deliver(w.get(), chunk);
+    for (const QByteArray& chunk : chunks)
+        deliver(w.get(), chunk);
     QCOMPARE(pane(w.get()), shown);
 }
 
@@ -106,8 +108,8 @@ void ReceiveTest::textForms_data() {
     QTest::newRow("UTF-8 up to the zero") << "radioButtonUtf8Recv" << QByteArray("A\0B", 3) << "A";
     QTest::newRow("UTF-8 text") << "radioButtonUtf8Recv" << QByteArray("\xe4\xbd\xa0\xe5\xa5\xbd")
                                 << "你好";
-    QTest::newRow("local up to the zero") << "radioButtonAsciiRecv" << QByteArray("ok\0no", 5)
-                                          << "ok";
+    QTest::newRow("local up to the zero")
+        << "radioButtonAsciiRecv" << QByteArray("ok\0no", 5) << "ok";
     QTest::newRow("GBK text") << "radioButtonGbkRecv" << QByteArray("\xc4\xe3\xba\xc3") << "你好";
 }
 
@@ -216,7 +218,8 @@ void ReceiveTest::savingFollowsTheCheckBox() {
     deliver(w.get(), QByteArray("\x1b\x40", 2));
     deliver(w.get(), "ab");
     QTRY_COMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x4"));
-    QCOMPARE(fileBytes(path), QByteArray("\x1b\x40" "ab"));
+    QCOMPARE(fileBytes(path), QByteArray("\x1b\x40"
+                                         "ab"));
     QVERIFY(w->pendingSaveData.isEmpty());
 
     // Bytes collected before the box is unchecked wait and are saved first when it is
@@ -234,7 +237,8 @@ void ReceiveTest::savingFollowsTheCheckBox() {
     deliver(w.get(), "!");
     QTRY_COMPARE(w->savedBytes, qint64(9));
     QCOMPARE(fileBytes(second), QByteArray("kept!"));
-    QCOMPARE(fileBytes(path), QByteArray("\x1b\x40" "ab"));
+    QCOMPARE(fileBytes(path), QByteArray("\x1b\x40"
+                                         "ab"));
 }
 
 void ReceiveTest::saveIntoMissingFolderCountsFailed() {

@@ -20,13 +20,15 @@ namespace {
 
 QStringList comboItems(QComboBox* combo) {
     QStringList items;
-    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
     return items;
 }
 
 QStringList pageNames(QTabWidget* tabs) {
     QStringList names;
-    for (int i = 0; i < tabs->count(); ++i) names << tabs->widget(i)->objectName();
+    for (int i = 0; i < tabs->count(); ++i)
+        names << tabs->widget(i)->objectName();
     return names;
 }
 
@@ -71,8 +73,8 @@ void WindowTest::startShowsPortSelectionOnly() {
              ui->btnSearchNetPrinter, ui->rbUsbVidPid, ui->cbxUsbVidPid, ui->rbBt2,
              ui->cbxBt2Address, ui->btnSearchBT2Printer, ui->rbListenBt2,
              ui->lineEditListenedBT2Address, ui->rbBt4, ui->chkBt4HighSpeed, ui->cbxBt4Address,
-             ui->btnSearchBT4Printer, ui->btnClosePort, ui->btnTestPort,
-             ui->groupBoxFunctionTest, ui->btnCaculateCompressionRatio})
+             ui->btnSearchBT4Printer, ui->btnClosePort, ui->btnTestPort, ui->groupBoxFunctionTest,
+             ui->btnCaculateCompressionRatio})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
     QVERIFY(ui->rbUsb->isChecked());
     for (QGroupBox* g :
@@ -146,10 +148,10 @@ void WindowTest::startFillsListsAndDefaults() {
 void WindowTest::startKeepsShippedTabs() {
     TESSURO_QREQUIRE_PRIVATE_NETWORK();
     auto w = makeWindow();
-    QCOMPARE(pageNames(w->ui->tabWidgetContent),
-             (QStringList{"tabContentNormal", "tabContentText", "tabContentBarcode",
-                          "tabContentQRCode", "tabContentImage", "tabContentUserKanji",
-                          "tabContentCmd", "tabContentFile"}));
+    QCOMPARE(
+        pageNames(w->ui->tabWidgetContent),
+        (QStringList{"tabContentNormal", "tabContentText", "tabContentBarcode", "tabContentQRCode",
+                     "tabContentImage", "tabContentUserKanji", "tabContentCmd", "tabContentFile"}));
     QCOMPARE(w->ui->tabWidgetContent->currentWidget(), w->ui->tabContentText);
     // Removed from the tabs, the JSON and label pages still exist with their controls.
     QVERIFY(w->ui->tabContentJson && w->ui->btnPrintJsonSample);
@@ -172,21 +174,22 @@ void WindowTest::portSelection_data() {
     QTest::addColumn<QString>("defaults");
     QTest::addColumn<QStringList>("shownRadios");
     QTest::addColumn<QString>("checkedRadio");
-    QTest::newRow("shipped") << "[PRN],[COM],[TCP],[USB],[LPT],[FILE]" << "[USB]"
-                             << QStringList{"rbDriver", "rbTcp", "rbCom", "rbUsb", "rbLpt",
-                                            "rbFile"}
+    QTest::newRow("shipped") << "[PRN],[COM],[TCP],[USB],[LPT],[FILE]"
+                             << "[USB]" << QStringList{"rbDriver", "rbTcp", "rbCom",
+                                                       "rbUsb",    "rbLpt", "rbFile"}
                              << "rbUsb";
     // Checked although hidden.
-    QTest::newRow("default not supported")
-        << "[COM]" << "[BT2]" << QStringList{"rbCom"} << "rbBt2";
-    QTest::newRow("no default keeps the form's") << "[USBVIDPID],[BT2],[BT4]" << ""
-                                                 << QStringList{"rbUsbVidPid", "rbBt2",
-                                                                "rbListenBt2", "rbBt4"}
-                                                 << "rbUsb";
+    QTest::newRow("default not supported") << "[COM]"
+                                           << "[BT2]" << QStringList{"rbCom"} << "rbBt2";
+    QTest::newRow("no default keeps the form's")
+        << "[USBVIDPID],[BT2],[BT4]"
+        << "" << QStringList{"rbUsbVidPid", "rbBt2", "rbListenBt2", "rbBt4"} << "rbUsb";
     // Plain substring search: no separators needed; the last tag of the table wins.
-    QTest::newRow("last default wins") << "[PRN][COM]" << "[FILE] [COM]"
-                                       << QStringList{"rbDriver", "rbCom"} << "rbFile";
-    QTest::newRow("nothing") << "" << "" << QStringList{} << "rbUsb";
+    QTest::newRow("last default wins")
+        << "[PRN][COM]"
+        << "[FILE] [COM]" << QStringList{"rbDriver", "rbCom"} << "rbFile";
+    QTest::newRow("nothing") << ""
+                             << "" << QStringList{} << "rbUsb";
 }
 
 void WindowTest::portSelection() {
@@ -215,22 +218,23 @@ void WindowTest::tabSelection_data() {
     QTest::addColumn<QString>("defaults");
     QTest::addColumn<QStringList>("pages");
     QTest::addColumn<QString>("current");
-    QTest::newRow("shipped") << "[Normal],[Text],[Barcode],[QRCode],[Image],[Cmd]" << "[Text]"
-                             << QStringList{"tabContentNormal", "tabContentText",
-                                            "tabContentBarcode", "tabContentQRCode",
-                                            "tabContentImage", "tabContentUserKanji",
-                                            "tabContentCmd", "tabContentFile"}
+    QTest::newRow("shipped") << "[Normal],[Text],[Barcode],[QRCode],[Image],[Cmd]"
+                             << "[Text]" << QStringList{"tabContentNormal",  "tabContentText",
+                                                        "tabContentBarcode", "tabContentQRCode",
+                                                        "tabContentImage",   "tabContentUserKanji",
+                                                        "tabContentCmd",     "tabContentFile"}
                              << "tabContentText";
     QTest::newRow("default names a removed tab")
-        << "[Text]" << "[Json]"
-        << QStringList{"tabContentText", "tabContentUserKanji", "tabContentFile"}
+        << "[Text]"
+        << "[Json]" << QStringList{"tabContentText", "tabContentUserKanji", "tabContentFile"}
         << "tabContentFile";
-    QTest::newRow("nothing kept") << "" << ""
-                                  << QStringList{"tabContentUserKanji", "tabContentFile"}
+    QTest::newRow("nothing kept") << ""
+                                  << "" << QStringList{"tabContentUserKanji", "tabContentFile"}
                                   << "tabContentFile";
     // The table's order decides, not the order in the text.
     QTest::newRow("last of the table wins")
-        << "[Json],[Cmd],[BarcodeLabel]" << "[Cmd],[Json]"
+        << "[Json],[Cmd],[BarcodeLabel]"
+        << "[Cmd],[Json]"
         << QStringList{"tabContentUserKanji", "tabContentJson", "tabContentCmd",
                        "tabContentBarcodeLabel", "tabContentFile"}
         << "tabContentCmd";

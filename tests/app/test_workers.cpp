@@ -1,14 +1,14 @@
 // The port-opening worker through the real API, and the save worker.
 
-#include <QFile>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QtTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
 
 #include <cstring>
 
@@ -169,13 +169,14 @@ void WorkersTest::controllerOpensOnItsThread() {
     QThread* ranOn = nullptr;
     void* handle = nullptr;
     int answers = 0;
-    connect(controller.worker, &Worker::doOpenPortFinished, controller.worker,
-            [&](void* h, QString) {
-                ranOn = QThread::currentThread();
-                handle = h;
-                ++answers;
-            },
-            Qt::DirectConnection);
+    connect(
+        controller.worker, &Worker::doOpenPortFinished, controller.worker,
+        [&](void* h, QString) {
+            ranOn = QThread::currentThread();
+            handle = h;
+            ++answers;
+        },
+        Qt::DirectConnection);
     QSignalSpy spy(controller.worker, &Worker::doOpenPortFinished);
     for (const char* name : {"a.bin", "b.bin"}) {
         YbIOPortConfiguration port = zeroed();
@@ -187,7 +188,8 @@ void WorkersTest::controllerOpensOnItsThread() {
     QCOMPARE(answers, 2);
     QCOMPARE(ranOn, &controller.workerThread);
     QVERIFY(handle != nullptr);
-    for (const QList<QVariant>& answer : spy) YbPort_Close(answer[0].value<void*>());
+    for (const QList<QVariant>& answer : spy)
+        YbPort_Close(answer[0].value<void*>());
     QVERIFY(QFile::exists(dir.filePath("a.bin")) && QFile::exists(dir.filePath("b.bin")));
 }
 

@@ -22,13 +22,13 @@ class QWidget;
 
 // Skips the current test unless it runs in a private network namespace: building the
 // window starts a network printer search.
-#define TESSURO_QREQUIRE_PRIVATE_NETWORK()                                                   \
-    do {                                                                                     \
-        std::string why_;                                                                    \
-        if (!::tessuro::test::InPrivateNetwork(&why_))                                       \
-            QSKIP(qPrintable(QStringLiteral("not in a private network namespace (%1); run "  \
-                                            "the tests through scripts/test.sh")             \
-                                 .arg(QString::fromStdString(why_))));                       \
+#define TESSURO_QREQUIRE_PRIVATE_NETWORK()                                                  \
+    do {                                                                                    \
+        std::string why_;                                                                   \
+        if (!::tessuro::test::InPrivateNetwork(&why_))                                      \
+            QSKIP(qPrintable(QStringLiteral("not in a private network namespace (%1); run " \
+                                            "the tests through scripts/test.sh")            \
+                                 .arg(QString::fromStdString(why_))));                      \
     } while (0)
 
 namespace tessuro::test {
