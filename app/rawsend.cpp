@@ -17,8 +17,8 @@ namespace {
 
 const int kRawWriteTimeoutMs = 60000;
 
-// Semicolons separate the patterns in the native dialog of the system this tool came
-// from; the toolkit's own dialog wants spaces, and lists no file at all otherwise.
+// Patterns separated by spaces: the toolkit's own dialog takes "*.bin;*.prn;*.txt" for one
+// pattern and would list no file at all.
 const char* const kCmdFileFilter = "Cmd Files (*.bin *.prn *.txt);;All Files (*.*)";
 
 int hexDigitValue(char c) {
