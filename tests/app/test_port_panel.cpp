@@ -45,6 +45,7 @@ private slots:
     void failedOpenIsSilent();
     void overlongNameIsRefused();
     void closeEventClosesThePort();
+    void destroyedWindowClosesThePort();
     void addItemIfAbsentRules_data();
     void addItemIfAbsentRules();
     void netPrintersFoundAreListed();
@@ -155,6 +156,22 @@ void PortPanelTest::closeEventClosesThePort() {
     QVERIFY(w->close());
     QCOMPARE(closed.count(), 1);
     QVERIFY(w->portHandle == nullptr);
+    QCOMPARE(YbPort_Write(handle, "x", 1, 1000), -1);
+}
+
+void PortPanelTest::destroyedWindowClosesThePort() {
+    void* handle = nullptr;
+    {
+        auto w = makeWindow();
+        w->ui->rbFile->setChecked(true);
+        w->ui->lineEditFileName->setText(dir.filePath("destroyed.bin"));
+        QVERIFY(openThroughPanel(w.get()));
+        handle = w->portHandle;
+        QVERIFY(handle != nullptr);
+        // A search still running when the window goes must end, not abort the program.
+        w->ui->btnSearchNetPrinter->setEnabled(true);
+        w->ui->btnSearchNetPrinter->click();
+    }  // destroyed without its close event
     QCOMPARE(YbPort_Write(handle, "x", 1, 1000), -1);
 }
 
