@@ -1,0 +1,34 @@
+#pragma once
+// The window's helpers for hexadecimal display and parsing, wide text for the API, whole
+// files, combo boxes and the write-failure message.
+
+#include <QByteArray>
+#include <QString>
+
+class QComboBox;
+
+// Writes each byte as two upper-case hexadecimal digits followed by a line feed after
+// every 16th byte and after the last one, otherwise a space, then a closing NUL; out holds
+// at least 3 * count + 1 bytes. Returns the characters written including the NUL.
+int bytesToHexText(const char* bytes, int count, char* out);
+
+// Reads pairs of hexadecimal digits from the first count characters of text; any other
+// character separates, and a digit standing alone is one byte. Returns the bytes written
+// to out, never more than count.
+int hexTextToBytes(const char* text, int count, char* out);
+
+// Decimal byte values separated by spaces or commas, brackets ignored; a part that is not
+// a 32-bit number counts as 0, and each value contributes its low 8 bits.
+QByteArray decTextToBytes(const QString& text);
+
+// The whole file, or nothing when it cannot be opened.
+QByteArray readFileData(const QString& path);
+
+// The text as NUL-terminated little-endian UTF-16, as the API's wide-text functions take.
+QByteArray toWideCharBytes(const QString& text);
+
+// Appends text unless it is blank or already an item of the combo box.
+void addItemIfAbsent(QComboBox* comboBox, const QString& text);
+
+// The modal warning every print and send function shows when its deciding write fails.
+void showWriteFailedBox();

@@ -1,0 +1,305 @@
+// The port panel: opening a file port through the port-opening worker and closing it,
+// the device lists, the search results and the file choosers.
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <thread>
+
+#include "AppTestSupport.h"
+#include "YbApi.h"
+#include "helpers.h"
+#include "ui_widget.h"
+#include "widget.h"
+
+using tessuro::test::chooseFile;
+using tessuro::test::fileBytes;
+using tessuro::test::makeWindow;
+using tessuro::test::ModalAnswerer;
+
+namespace {
+
+QStringList comboItems(QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+// Clicks OpenPort and waits for the worker's answer to enable the window again.
+bool openThroughPanel(Widget* w) {
+    QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
+    return QTest::qWaitFor([w] { return w->isEnabled(); }, 5000);
+}
+
+}  // namespace
+
+class PortPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void openAndCloseFilePort();
+    void failedOpenIsSilent();
+    void overlongNameIsRefused();
+    void closeEventClosesThePort();
+    void destroyedWindowClosesThePort();
+    void addItemIfAbsentRules_data();
+    void addItemIfAbsentRules();
+    void netPrintersFoundAreListed();
+    void searchClearsListAndIgnoresSecondClick();
+    void pressOnDeviceListRebuildsIt();
+    void fileChoosers_data();
+    void fileChoosers();
+
+private:
+    QTemporaryDir dir;
+};
+
+void PortPanelTest::init() {
+    TESSURO_QREQUIRE_PRIVATE_NETWORK();
+}
+
+void PortPanelTest::openAndCloseFilePort() {
+    auto w = makeWindow();
+    w->show();
+    ModalAnswerer answerer;
+    const QString path = dir.filePath("port.bin");
+    w->ui->rbFile->setChecked(true);
+    w->ui->lineEditFileName->setText(path);
+
+    QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
+    QVERIFY(!w->isEnabled());  // until the worker answers
+    QTRY_VERIFY(w->isEnabled());
+    QVERIFY(w->portHandle != nullptr);
+    QVERIFY(w->ui->groupBoxEnumSelectPort->isHidden());
+    QVERIFY(w->ui->btnOpenPort->isHidden());
+    QVERIFY(w->ui->btnEnumPort->isHidden());
+    QVERIFY(!w->ui->btnClosePort->isHidden());
+    QVERIFY(w->ui->btnTestPort->isHidden());
+    QVERIFY(!w->ui->groupBoxFunctionTest->isHidden());
+    QVERIFY(w->ui->tabWidgetContent->isVisible());
+
+    void* handle = w->portHandle;
+    QCOMPARE(YbPort_Write(handle, "abc", 3, 1000), 3);
+
+    // The closed callback reaches the close slot once more inside the close.
+    QSignalSpy closed(w.get(), &Widget::onPortClosedSignal);
+    QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(w->portHandle == nullptr);
+    QVERIFY(!w->ui->groupBoxEnumSelectPort->isHidden());
+    QVERIFY(!w->ui->btnOpenPort->isHidden());
+    QVERIFY(w->ui->btnClosePort->isHidden());
+    QVERIFY(w->ui->groupBoxFunctionTest->isHidden());
+    QCOMPARE(YbPort_Write(handle, "x", 1, 1000), -1);  // the context is gone
+    QCOMPARE(fileBytes(path), QByteArray("abc"));
+    QVERIFY(answerer.messageBoxes.isEmpty());
+
+    // A second close with nothing open changes nothing.
+    QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(w->portHandle == nullptr);
+}
+
+void PortPanelTest::failedOpenIsSilent() {
+    auto w = makeWindow();
+    ModalAnswerer answerer;
+    w->ui->rbFile->setChecked(true);
+    w->ui->lineEditFileName->setText(dir.filePath("no/such/folder/port.bin"));
+    QVERIFY(openThroughPanel(w.get()));
+    QVERIFY(w->portHandle == nullptr);
+    QVERIFY(!w->ui->groupBoxEnumSelectPort->isHidden());
+    QVERIFY(w->ui->groupBoxFunctionTest->isHidden());
+    QVERIFY(w->ui->lineEditListenedBT2Address->text().isEmpty());
+    QVERIFY(answerer.messageBoxes.isEmpty());
+    QVERIFY(answerer.dialogs.isEmpty());
+}
+
+void PortPanelTest::overlongNameIsRefused() {
+    auto w = makeWindow();
+    QTemporaryDir dir;
+    // 299 bytes fit the record's field with its NUL; one more does not, and a shortened
+    // name must not open a different file.
+    // File names stay below the file system's 255-byte limit; folders make up the rest.
+    const QString folders = QString(100, 'd') + "/" + QString(100, 'e');
+    QVERIFY(QDir(dir.path()).mkpath(folders));
+    const QString base = dir.path() + "/" + folders + "/";
+    QVERIFY(base.size() < 250);
+    const QString fits = base + QString(299 - base.size(), 'f');
+    const QString tooLong = base + QString(300 - base.size(), 'g');
+    w->ui->rbFile->setChecked(true);
+
+    w->ui->lineEditFileName->setText(tooLong);
+    QVERIFY(openThroughPanel(w.get()));
+    QVERIFY(w->portHandle == nullptr);
+    QVERIFY(QDir(base).entryList(QDir::Files).isEmpty());
+
+    w->ui->lineEditFileName->setText(fits);
+    QVERIFY(openThroughPanel(w.get()));
+    QVERIFY(w->portHandle != nullptr);
+    QVERIFY(QFile::exists(fits));
+    QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
+}
+
+void PortPanelTest::closeEventClosesThePort() {
+    auto w = makeWindow();
+    w->show();
+    w->ui->rbFile->setChecked(true);
+    w->ui->lineEditFileName->setText(dir.filePath("closing.bin"));
+    QVERIFY(openThroughPanel(w.get()));
+    void* handle = w->portHandle;
+    QVERIFY(handle != nullptr);
+    QSignalSpy closed(w.get(), &Widget::onPortClosedSignal);
+    QVERIFY(w->close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(w->portHandle == nullptr);
+    QCOMPARE(YbPort_Write(handle, "x", 1, 1000), -1);
+}
+
+void PortPanelTest::destroyedWindowClosesThePort() {
+    void* handle = nullptr;
+    {
+        auto w = makeWindow();
+        w->ui->rbFile->setChecked(true);
+        w->ui->lineEditFileName->setText(dir.filePath("destroyed.bin"));
+        QVERIFY(openThroughPanel(w.get()));
+        handle = w->portHandle;
+        QVERIFY(handle != nullptr);
+        // A search still running when the window goes must end, not abort the program.
+        w->ui->btnSearchNetPrinter->setEnabled(true);
+        w->ui->btnSearchNetPrinter->click();
+    }  // destroyed without its close event
+    QCOMPARE(YbPort_Write(handle, "x", 1, 1000), -1);
+}
+
+void PortPanelTest::addItemIfAbsentRules_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank") << " \t " << false;
+    QTest::newRow("present") << "10.0.0.7" << false;
+    QTest::newRow("present with spaces") << " P1" << false;
+    QTest::newRow("other case") << "p2" << true;
+    QTest::newRow("differs only by spaces") << "10.0.0.7 " << true;
+    QTest::newRow("new") << "10.0.0.8" << true;
+}
+
+void PortPanelTest::addItemIfAbsentRules() {
+    QFETCH(QString, text);
+    QFETCH(bool, added);
+    QComboBox combo;
+    combo.addItems({"10.0.0.7", " P1", "P2"});
+    addItemIfAbsent(&combo, text);
+    QCOMPARE(combo.count(), added ? 4 : 3);
+    if (added) QCOMPARE(combo.itemText(3), text);  // appended unchanged
+}
+
+void PortPanelTest::netPrintersFoundAreListed() {
+    auto w = makeWindow();
+    QTRY_VERIFY(!w->netPrinterDiscoverThread.isRunning());
+    w->ui->cbxNetPrinterIP->clear();
+    // Reports arrive from the search thread, in both text forms; a printer without a name
+    // reports its address as its name and is listed once.
+    std::thread search([&w] {
+        void* user = &w->netPrinterDiscoverThread;
+        onNetPrinterDiscoveredCallback("10.0.0.2", "00:11:22:33:44:55", "10.0.0.5", "Kitchen",
+                                       user);
+        onNetPrinterDiscoveredCallbackW(u"10.0.0.2", u"00:11:22:33:44:66", u"10.0.0.6", u"10.0.0.6",
+                                        user);
+        onNetPrinterDiscoveredCallback(nullptr, nullptr, "10.0.0.9", nullptr, user);
+    });
+    search.join();
+    QTRY_COMPARE(comboItems(w->ui->cbxNetPrinterIP),
+                 (QStringList{"10.0.0.5", "Kitchen", "10.0.0.6", "10.0.0.9"}));
+
+    std::thread bluetooth([&w] {
+        onBleDeviceDiscoveredCallback("Printer", "AA:BB:CC:DD:EE:FF", &w->bleDeviceDiscoverThread);
+        onBtDeviceDiscoveredCallback("Printer", "11:22:33:44:55:66", &w->btDeviceDiscoverThread);
+    });
+    bluetooth.join();
+    QTRY_COMPARE(comboItems(w->ui->cbxBt4Address), QStringList{"AA:BB:CC:DD:EE:FF"});
+    QTRY_COMPARE(comboItems(w->ui->cbxBt2Address), QStringList{"11:22:33:44:55:66"});
+}
+
+void PortPanelTest::searchClearsListAndIgnoresSecondClick() {
+    auto w = makeWindow();
+    QTRY_VERIFY(!w->netPrinterDiscoverThread.isRunning());
+    QTRY_VERIFY(w->ui->btnSearchNetPrinter->isEnabled());
+    w->ui->cbxNetPrinterIP->addItem("stale");
+    // Hidden, the button still starts a search by code; the list is cleared first.
+    w->ui->btnSearchNetPrinter->click();
+    QCOMPARE(w->ui->cbxNetPrinterIP->count(), 0);
+    QCOMPARE(w->netPrinterDiscoverThread.discoverMode, 1);
+    QTRY_VERIFY(w->ui->btnSearchNetPrinter->isEnabled());
+
+    // While a search runs, its button is disabled and EnumPort's click does nothing to it.
+    QVERIFY(w->netPrinterDiscoverThread.wait(5000));
+    w->ui->cbxNetPrinterIP->addItem("kept");
+    w->ui->btnSearchNetPrinter->setEnabled(false);
+    w->ui->btnEnumPort->click();
+    QCOMPARE(comboItems(w->ui->cbxNetPrinterIP), QStringList{"kept"});
+}
+
+void PortPanelTest::pressOnDeviceListRebuildsIt() {
+    auto w = makeWindow();
+    w->show();
+    for (QComboBox* c : {w->ui->cbxComPort, w->ui->cbxUsbPort, w->ui->cbxLptPort,
+                         w->ui->cbxDriverPort, w->ui->cbxUsbVidPid}) {
+        c->clear();
+        c->addItem("stale entry");
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(c, &press);
+        c->hidePopup();
+        QVERIFY2(!comboItems(c).contains("stale entry"), qPrintable(c->objectName()));
+        if (c->count() > 0) QCOMPARE(c->currentIndex(), 0);
+    }
+    // The form's three vendor/product-id items were replaced at start as well.
+    auto fresh = makeWindow();
+    QVERIFY(!comboItems(fresh->ui->cbxUsbVidPid).contains("0x1234,0x0001"));
+}
+
+void PortPanelTest::fileChoosers_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("file port") << "btnSelectFile"
+                               << "lineEditFileName" << true;
+    QTest::newRow("file port cancelled") << "btnSelectFile"
+                                         << "lineEditFileName" << false;
+    QTest::newRow("save path") << "btnSelectRecvSavePath"
+                               << "lineEditRecvSavePath" << true;
+    QTest::newRow("command file 3") << "btnSelectFile3"
+                                    << "lineEditFile3" << true;
+    QTest::newRow("command file 5 cancelled") << "btnSelectFile5"
+                                              << "lineEditFile5" << false;
+}
+
+void PortPanelTest::fileChoosers() {
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(bool, choose);
+    auto w = makeWindow();
+    w->show();
+    // Open dialogs need a file that exists; save dialogs one that does not yet.
+    const bool opens = button.startsWith("btnSelectFile") && button != "btnSelectFile";
+    const QString chosen = dir.filePath(opens ? "existing.bin" : "new.bin");
+    if (opens) {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    auto* lineEdit = w->findChild<QLineEdit*>(edit);
+    lineEdit->setText("before");
+    ModalAnswerer answerer(chooseFile(choose ? chosen : QString()));
+    QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+    QCOMPARE(lineEdit->text(), choose ? chosen : QString("before"));
+    // Choosing the output file also selects the file port.
+    if (button == "btnSelectFile") QCOMPARE(w->ui->rbFile->isChecked(), choose);
+}
+
+QTEST_MAIN(PortPanelTest)
+#include "test_port_panel.moc"
