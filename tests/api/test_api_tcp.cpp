@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "../portio/LoopbackPeers.h"
+#include "LoopbackPeers.h"
 #include "NetGuard.h"
 #include "YbApi.h"
 #include "YbHandleTable.h"
