@@ -123,8 +123,8 @@ void RemotePrinter::Match(std::int64_t now) {
         }
     }
     // Only the tail that could still begin a request is kept.
-    if (longest > 0 && pending_.size() >= longest)
-        pending_.erase(0, pending_.size() - (longest - 1));
+    if (pending_.size() >= longest)
+        pending_.erase(0, pending_.size() - (longest ? longest - 1 : 0));
 }
 
 bool RemotePrinter::WriteAll(const std::string& bytes) {
@@ -145,7 +145,7 @@ bool RemotePrinter::WriteAll(const std::string& bytes) {
 }
 
 void RemotePrinter::Run() {
-    char buf[4096];
+    std::vector<char> buf(1 << 16);
     while (!stop_.load()) {
         std::vector<Event> due;
         int waitMs = 5;
@@ -176,11 +176,11 @@ void RemotePrinter::Run() {
         }
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, std::max(waitMs, 0)) <= 0) continue;
-        ssize_t n = ::read(fd_, buf, sizeof buf);
+        ssize_t n = ::read(fd_, buf.data(), buf.size());
         if (n > 0) {
             std::lock_guard<std::mutex> lock(mutex_);
             std::int64_t now = NowMs();
-            std::string bytes(buf, static_cast<std::size_t>(n));
+            std::string bytes(buf.data(), static_cast<std::size_t>(n));
             received_ += bytes;
             arrivals_.push_back(Arrival{now, bytes});
             pending_ += bytes;
