@@ -421,6 +421,42 @@ TEST(ApiMemoryHandles, ReadAndWriteRefuseBadBuffersWithoutTouchingThePort) {
     YbPort_Close(h);
 }
 
+// ---- Opens with arguments that name no device ----
+
+TEST(ApiOpens, ArgumentsThatNameNoDeviceGiveNoHandle) {
+    struct Case {
+        const char* name;
+        YbHandle handle;
+    };
+    char remote[32] = "untouched";
+    const Case cases[] = {
+        {"serial, null name", YbPort_OpenCom(nullptr, 9600, 8, 0, 0, 0)},
+        {"serial, no such device", YbPort_OpenCom("/nonexistent/ttyS9", 9600, 8, 0, 0, 0)},
+        {"serial, baud rate 0", YbPort_OpenCom("/dev/null", 0, 8, 0, 0, 0)},
+        {"USB, null path", YbPort_OpenUsb(nullptr)},
+        {"USB, no such device", YbPort_OpenUsb("/nonexistent/usb/lp0")},
+        {"vendor and product, null", YbPort_OpenUsbVidPid(nullptr)},
+        {"vendor and product, not the form", YbPort_OpenUsbVidPid("VID:0x04B8")},
+        {"parallel, null name", YbPort_OpenLpt(nullptr)},
+        {"spooler, null name", YbPort_OpenPrn(nullptr)},
+        {"file, null path", YbPort_OpenFile(nullptr)},
+        {"file, no such folder", YbPort_OpenFile("/nonexistent/folder/data.bin")},
+        {"memory, 0 bytes", YbPort_OpenMemory(0)},
+        {"memory, negative", YbPort_OpenMemory(-64)},
+        {"Bluetooth serial", YbPort_OpenBtSpp("00:11:22:33:44:55")},
+        {"Bluetooth serial, null", YbPort_OpenBtSpp(nullptr)},
+        {"Bluetooth server", YbPort_OpenBtSppServer(100, remote)},
+        {"Bluetooth server, no address out", YbPort_OpenBtSppServer(100, nullptr)},
+        {"Bluetooth LE", YbPort_OpenBle("00:11:22:33:44:55")},
+        {"Bluetooth LE, null", YbPort_OpenBle(nullptr)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.handle, nullptr);
+    }
+    EXPECT_EQ(Table().Used(), 0);
+}
+
 // ---- The table of 100 handles ----
 
 std::vector<std::pair<YbPortContext*, std::int32_t>> Snapshot() {
