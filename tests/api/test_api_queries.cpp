@@ -6,6 +6,7 @@
 // each line, so that the waits of whole seconds run side by side.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "NetGuard.h"
 #include "PrinterRequests.h"
 #include "RemotePrinter.h"
+#include "ScriptedPort.h"
 #include "YbApi.h"
 #include "YbDeviceCheck.h"
 #include "YbHandleTable.h"
@@ -77,6 +79,13 @@ public:
     }
 
     bool Ok() const { return handle_ && printer_; }
+    // Small socket buffers at both ends of a TCP line, so that few bytes back it up.
+    void ShrinkBuffers() {
+        if (conn_ < 0) return;
+        const int small = 16384;
+        ::setsockopt(conn_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        static_cast<YbPortContext*>(handle_)->tcpIO.SetSendBufferSize(small);
+    }
     YbHandle Handle() const { return handle_; }
     RemotePrinter& Printer() { return *printer_; }
     // The port the handle opened.
@@ -145,7 +154,8 @@ std::function<std::string(PrinterLine&)> Beforehand(std::string bytes) {
 // times out without a byte going out. Returns what the port wrote.
 std::string HoldUpWrites(PrinterLine& line) {
     line.Printer().SetReading(false);
-    const std::string block(1 << 18, 'F');
+    line.ShrinkBuffers();
+    const std::string block(1 << 16, 'F');
     std::string written;
     for (int i = 0; i < 400; ++i) {
         int n = YbPort_Write(line.Handle(), block.data(), static_cast<int>(block.size()), 200);
@@ -745,6 +755,9 @@ TEST_P(QueriesOnAPortWithoutReader, FailAtOnce) {
             break;
     }
     ASSERT_NE(h, nullptr);
+    // The whole-second clock stands still: a query that waited for its limit would never
+    // return.
+    FakeSeconds frozen;
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(YbPos_QueryPrintResult(h, 600000), c.printResult);
     EXPECT_EQ(YbPos_QueryPrinterStatus(h, 600000), c.status);

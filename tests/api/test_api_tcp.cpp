@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/tcp.h>
-
+#include <sys/socket.h>
 #include <sys/time.h>
 
 #include <atomic>
@@ -295,7 +295,11 @@ TEST(ApiTcp, AWriteCutShortByItsTimeoutFailsTheCommand) {
     ASSERT_TRUE(c.Ok());
     auto* context = static_cast<YbPortContext*>(c.handle);
     context->posPrinter.dataTimeoutMs = 300;  // the text's time-out, shortened for the test
-    const std::string text(32 << 20, 'T');
+    // Small buffers at both ends, so that a text of a few megabytes cannot all be taken.
+    const int small = 16384;
+    ASSERT_EQ(::setsockopt(c.conn, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    ASSERT_TRUE(context->tcpIO.SetSendBufferSize(small));
+    const std::string text(4 << 20, 'T');
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(YbPos_PrintText(c.handle, text.c_str()), 0);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
