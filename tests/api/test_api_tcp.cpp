@@ -308,16 +308,21 @@ TEST(ApiTcp, AWriteCutShortByItsTimeoutFailsTheCommand) {
     EXPECT_GE(ms, 250);
     EXPECT_LT(ms, 10000);
 
+    // Once the printer reads again, the next command goes out whole, after the part of the
+    // text that went out.
     RemotePrinter printer(c.conn, nullptr);
     printer.Start();
-    std::string arrived = printer.Drain();
-    EXPECT_GT(arrived.size(), 0u);
-    EXPECT_LT(arrived.size(), text.size());
-    EXPECT_EQ(arrived.find_first_not_of('T'), std::string::npos);
-    // Once the printer reads again, the next command goes out whole.
     EXPECT_EQ(YbPos_FeedLines(c.handle, 3), 1);
-    ASSERT_TRUE(printer.WaitForBytes(arrived.size() + 3));
-    EXPECT_EQ(printer.Received().substr(arrived.size()), "\x1b\x64\x03");
+    const std::string feed = "\x1b\x64\x03";
+    ASSERT_TRUE(WaitFor([&] {
+        std::string r = printer.Received();
+        return r.size() >= feed.size() && r.compare(r.size() - feed.size(), feed.size(), feed) == 0;
+    }));
+    const std::string arrived = printer.Received();
+    const std::size_t textPart = arrived.size() - feed.size();
+    EXPECT_GT(textPart, 0u);
+    EXPECT_LT(textPart, text.size());
+    EXPECT_EQ(arrived.find_first_not_of('T'), textPart);
 }
 
 }  // namespace
