@@ -1,0 +1,3 @@
+# The print tabs: text, barcode, QR code, image, user character and label barcode.
+tessuro_add_qtest(test_app_print_tabs SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_print_tabs.cpp
+                  TIMEOUT 60)
