@@ -65,8 +65,8 @@ QImage prepareUserKanjiImage(const QString& path) {
     if (image.isNull()) return QImage();
     image = image.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .convertToFormat(QImage::Format_Mono);
-    // A picture that already was one bit deep keeps its own palette, where index 0 is
-    // often black (as in the shipped sample); the printer takes a set bit as black.
+    // A picture that already was one bit deep keeps its own palette, in which index 0
+    // may be black (a 1-bit PNG); the printer takes a set bit as black.
     if (image.colorCount() == 2 && qGray(image.color(1)) > qGray(image.color(0))) {
         image.invertPixels();
         const QRgb light = image.color(1);
