@@ -158,7 +158,7 @@ int encodeCode128Values(const char* text, unsigned char* values, int length) {
     }
 
     // Taken modulo 103 as it grows, so a long text cannot overflow the sum.
-    long long check = values[0];
+    long long check = values[0] % 103;
     for (int i = 1; i < n; ++i)
         check = (check + static_cast<long long>(i) * values[i]) % 103;
     put(static_cast<int>(check));
