@@ -98,6 +98,8 @@ class ImageTabsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void proposedSize_data();
     void proposedSize();
@@ -123,7 +125,17 @@ private slots:
 private:
     QString save(const QImage& image, const QString& name);
     QTemporaryDir dir;
+    std::unique_ptr<Widget> shared;
 };
+
+void ImageTabsTest::initTestCase() {
+    // Building a window takes a while: the cases that set every control they use share one.
+    if (tessuro::test::InPrivateNetwork(nullptr)) shared = tessuro::test::makeWindow();
+}
+
+void ImageTabsTest::cleanupTestCase() {
+    shared.reset();
+}
 
 void ImageTabsTest::init() {
     TESSURO_QREQUIRE_PRIVATE_NETWORK();
@@ -159,7 +171,7 @@ void ImageTabsTest::proposedSize() {
     image.fill(Qt::white);
     const QString path = save(image, "picture.png");
     QVERIFY(!path.isEmpty());
-    auto w = tessuro::test::makeWindow();
+    Widget* w = shared.get();
     {
         ModalAnswerer answerer(chooseFile(path));
         QTest::mouseClick(w->ui->btnSelectImageFile, Qt::LeftButton);
@@ -241,14 +253,14 @@ void ImageTabsTest::commandForms() {
         QCOMPARE(image.mid(first + 5, 3), hex("20 00 01"));
     }
     const QString path = save(patternImage(), "pattern.png");
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     Ui::Widget* ui = port.w->ui;
     ModalAnswerer answerer;
     ui->lineEditImageFile->setText(path);
     ui->lineEditImagePrintWidth->setText("32");
     ui->lineEditImagePrintHeight->setText("4");
     ui->lineEditImagePrintBankHeight->setText("3");
-    QCOMPARE(ui->cbxImageBinarizationMethod->currentIndex(), int(Thresholding));
+    ui->cbxImageBinarizationMethod->setCurrentIndex(Thresholding);
     ui->cbxImageCmdConversionMethod->setCurrentIndex(form);
     QTest::mouseClick(ui->btnPrintImage, Qt::LeftButton);
     // The raster forms feed three lines; every form ends with one beep of 300 ms.
@@ -294,11 +306,12 @@ void ImageTabsTest::binarizationMethodReachesTheLibrary() {
     const QByteArray expected(YbPort_GetMemoryBuffer(m), YbPort_GetMemoryLength(m));
     YbPort_Close(m);
 
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     Ui::Widget* ui = port.w->ui;
     ui->lineEditImageFile->setText(save(grey, "grey.png"));
     ui->lineEditImagePrintWidth->setText("16");
     ui->lineEditImagePrintHeight->setText("16");
+    ui->lineEditImagePrintBankHeight->setText("24");
     ui->cbxImageBinarizationMethod->setCurrentIndex(method);
     ui->cbxImageCmdConversionMethod->setCurrentIndex(0);
     QTest::mouseClick(ui->btnPrintImage, Qt::LeftButton);
@@ -335,14 +348,14 @@ void ImageTabsTest::silentEnds() {
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("not a picture");
     notes.close();
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     ModalAnswerer answerer;
     Ui::Widget* ui = port.w->ui;
     ui->lineEditImageFile->setText(dir.filePath(file));
     ui->lineEditImagePrintWidth->setText(width);
     ui->lineEditImagePrintHeight->setText(height);
     QTest::mouseClick(ui->btnPrintImage, Qt::LeftButton);
-    QVERIFY(QMetaObject::invokeMethod(port.w.get(), "on_btnCaculateCompressionRatio_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(port.w, "on_btnCaculateCompressionRatio_clicked"));
     QVERIFY(port.take().isEmpty());
     QVERIFY(answerer.messageBoxes.isEmpty());
 }
@@ -350,7 +363,7 @@ void ImageTabsTest::silentEnds() {
 void ImageTabsTest::onlyTheBeepDecides() {
     const QString path = save(patternImage(), "pattern.png");
     auto run = [&](void* handle, int form) {
-        auto w = tessuro::test::makeWindow();
+        Widget* w = shared.get();
         w->portHandle = handle;
         w->ui->lineEditImageFile->setText(path);
         w->ui->lineEditImagePrintWidth->setText("32");
@@ -371,7 +384,7 @@ void ImageTabsTest::onlyTheBeepDecides() {
     QCOMPARE(run(nullptr, 3), writeFailedBoxes(1));
     QCOMPARE(run(closedHandle(), 1), writeFailedBoxes(1));
     // No command form chosen: nothing is sent, and the job counts as failed.
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     port.w->ui->lineEditImageFile->setText(path);
     port.w->ui->lineEditImagePrintWidth->setText("32");
     port.w->ui->lineEditImagePrintHeight->setText("4");
@@ -393,7 +406,7 @@ void ImageTabsTest::compressionMeasure() {
     // The command form list is not read.
     ui->cbxImageCmdConversionMethod->setCurrentIndex(3);
     ModalAnswerer answerer;
-    QVERIFY(QMetaObject::invokeMethod(port.w.get(), "on_btnCaculateCompressionRatio_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(port.w, "on_btnCaculateCompressionRatio_clicked"));
     const int jbig = referenceRaster(3, Thresholding, CompressRasterCmd2).size();
     // Plain: 16 bytes of rows and two 8-byte band headers.
     const QString text = QString(
@@ -416,7 +429,7 @@ void ImageTabsTest::compressionMeasureWithoutPlainSize() {
     ui->lineEditImagePrintHeight->setText("2100");
     ui->lineEditImagePrintBankHeight->setText("255");
     ModalAnswerer answerer;
-    QVERIFY(QMetaObject::invokeMethod(port.w.get(), "on_btnCaculateCompressionRatio_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(port.w, "on_btnCaculateCompressionRatio_clicked"));
     QCOMPARE(answerer.messageBoxes.size(), 1);
     const QString text = answerer.messageBoxes.first();
     QVERIFY2(
@@ -455,9 +468,9 @@ void ImageTabsTest::userCharacterDefinition_data() {
 void ImageTabsTest::userCharacterDefinition() {
     QFETCH(QString, picture);
     QFETCH(QByteArray, columns);
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     ModalAnswerer answerer;
-    QCOMPARE(port.w->ui->lineEditImageKanjiCode->text(), QString("0xFEA1"));
+    port.w->ui->lineEditImageKanjiCode->setText("0xFEA1");
     port.w->ui->lineEditUserKanjiImage->setText(picture);
     QTest::mouseClick(port.w->ui->btnSetUserKanjiImage, Qt::LeftButton);
     QCOMPARE(hexPairs(port.take()), hexPairs(hex("1C 32 FE A1") + columns));
@@ -482,8 +495,9 @@ void ImageTabsTest::userCharacterCodes_data() {
 void ImageTabsTest::userCharacterCodes() {
     QFETCH(QString, code);
     QFETCH(QString, bytes);
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     ModalAnswerer answerer;
+    port.w->ui->lineEditUserKanjiImage->setText(":/UserKanji24x24/3.bmp");
     port.w->ui->lineEditImageKanjiCode->setText(code);
     QTest::mouseClick(port.w->ui->btnSetUserKanjiImage, Qt::LeftButton);
     QCOMPARE(hexPairs(port.take().mid(2, 2)), bytes);
@@ -500,6 +514,8 @@ void ImageTabsTest::userCharacterCodes() {
 
 void ImageTabsTest::userCharacterFileChooser() {
     auto w = tessuro::test::makeWindow();
+    QCOMPARE(w->ui->lineEditUserKanjiImage->text(), QString(":/UserKanji24x24/3.bmp"));
+    QCOMPARE(w->ui->lineEditImageKanjiCode->text(), QString("0xFEA1"));
     const QString path = save(largeGlyph(), "chosen.png");
     {
         ModalAnswerer answerer(chooseFile(path));

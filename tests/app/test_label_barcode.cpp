@@ -66,6 +66,8 @@ class LabelBarcodeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void code128_data();
     void code128();
     void code128RefusesNonAscii();
@@ -76,7 +78,19 @@ private slots:
     void columnCounts();
     void textBeyondTheBufferIsNotSent();
     void failedWriteWarns();
+
+private:
+    std::unique_ptr<Widget> shared;
 };
+
+void LabelBarcodeTest::initTestCase() {
+    // The column cases set every field they use and share one window.
+    if (tessuro::test::InPrivateNetwork(nullptr)) shared = tessuro::test::makeWindow();
+}
+
+void LabelBarcodeTest::cleanupTestCase() {
+    shared.reset();
+}
 
 void LabelBarcodeTest::code128_data() {
     QTest::addColumn<QByteArray>("text");
@@ -201,7 +215,7 @@ void LabelBarcodeTest::columnCounts() {
     QFETCH(QString, content);
     QFETCH(QByteArray, text);
     QFETCH(QString, debug);
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     ModalAnswerer answerer;
     setFields(port.w->ui, "108", "15", n, "2", content, "2");
     QTest::ignoreMessage(QtDebugMsg, qPrintable(debug));

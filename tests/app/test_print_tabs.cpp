@@ -39,6 +39,8 @@ class PrintTabsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void textPrint_data();
     void textPrint();
@@ -52,7 +54,19 @@ private slots:
     void onlyTheClosingFeedDecides();
     void withoutPortEachPrintWarnsOnce_data();
     void withoutPortEachPrintWarnsOnce();
+
+private:
+    std::unique_ptr<Widget> shared;
 };
+
+void PrintTabsTest::initTestCase() {
+    // Building a window takes a while: the cases that set every control they use share one.
+    if (tessuro::test::InPrivateNetwork(nullptr)) shared = tessuro::test::makeWindow();
+}
+
+void PrintTabsTest::cleanupTestCase() {
+    shared.reset();
+}
 
 void PrintTabsTest::init() {
     TESSURO_QREQUIRE_PRIVATE_NETWORK();
@@ -86,7 +100,7 @@ void PrintTabsTest::textPrint() {
     QFETCH(QString, radio);
     QFETCH(bool, cut);
     QFETCH(QString, bytes);
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     ModalAnswerer answerer;
     port.w->ui->textEdit->setPlainText(text);
     port.w->findChild<QRadioButton*>(radio)->setChecked(true);
@@ -136,7 +150,7 @@ void PrintTabsTest::barcodeTypes() {
     QFETCH(int, index);
     QFETCH(QString, name);
     QFETCH(QString, sample);
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     Ui::Widget* ui = port.w->ui;
     ModalAnswerer answerer;
     // Whatever was typed gives way to the chosen type's sample.
@@ -195,7 +209,7 @@ void PrintTabsTest::qrCode() {
     QFETCH(int, levelIndex);
     QFETCH(QString, text);
     QFETCH(QString, bytes);
-    MemoryPortWindow port;
+    MemoryPortWindow port(shared.get());
     ModalAnswerer answerer;
     port.w->ui->cbxQRCodeUnitWidth->setCurrentIndex(sizeIndex);
     port.w->ui->cbxQRCodeErrorCorrectionLevel->setCurrentIndex(levelIndex);
@@ -218,7 +232,7 @@ void PrintTabsTest::onlyTheClosingFeedDecides() {
     QFETCH(int, capacity);
     QFETCH(QString, bytes);
     QFETCH(int, boxes);
-    MemoryPortWindow port(capacity);
+    MemoryPortWindow port(shared.get(), capacity);
     ModalAnswerer answerer;
     port.w->ui->textEdit->setPlainText(QString(100, 'x'));
     port.w->ui->checkBoxTextPrintOptionCutPaper->setChecked(false);
