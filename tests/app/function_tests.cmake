@@ -1,3 +1,7 @@
 # The setting, paper, query and file tests of the function-test catalogue.
 tessuro_add_qtest(test_app_device_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_device_tests.cpp
                   TIMEOUT 90)
+# Three cases wait out the whole 3000 ms query time-out of a printer that stays silent.
+tessuro_add_qtest(test_app_query_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_query_tests.cpp
+                  TIMEOUT 90)
+target_include_directories(test_app_query_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/portio)
