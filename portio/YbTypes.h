@@ -1,7 +1,7 @@
 #ifndef YB_TYPES_H
 #define YB_TYPES_H
 /* Types and result codes shared by the port library, the printer library and the API.
-   Plain C so that the public API header can carry the same definitions. */
+   Plain C: the public API header includes it. */
 
 #ifdef __cplusplus
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include <uchar.h>
 #endif
 
-#ifndef YB_CALLBACK_TYPES_DEFINED
-#define YB_CALLBACK_TYPES_DEFINED
 /* Bytes just read by a port (reader thread, or the caller of the base Read). */
 typedef void (*YbReadCallback)(const char* data, int len, void* user);
 /* Bytes just written by a port. */
@@ -34,6 +32,5 @@ enum YbResultCode {
     YbErrPrintFailed = -103,
     YbErrUnknownPrinter = -104
 };
-#endif
 
 #endif /* YB_TYPES_H */

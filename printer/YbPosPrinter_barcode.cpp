@@ -7,6 +7,13 @@
 #include "YbCommandBytes.h"
 #include "YbPrinter.h"
 
+namespace {
+// The two-dimensional codes carry their data length in a 16-bit field. Data the field
+// cannot describe is refused: the printer would take the bytes past the length as
+// commands.
+constexpr std::uint64_t kMax16 = 0xFFFF;
+}  // namespace
+
 bool YbPosPrinter::SetBarcodeUnitWidth(int n) {
     const unsigned char cmd[] = {0x1D, 0x77, YbLo(n)};
     return WriteCommand(cmd, sizeof cmd);
@@ -42,6 +49,7 @@ bool YbPosPrinter::PrintBarcode(int type, const char* data) {
 bool YbPosPrinter::PrintQrCode(int moduleSize, int errorLevel, const char* data) {
     if (!data) return false;
     std::uint64_t len = std::strlen(data);
+    if (len + 3 > kMax16) return false;
     YbCommandBlock block(len + 32);
     if (!block.ok()) return false;
     YbCommandWriter w(block.data());
@@ -59,6 +67,7 @@ bool YbPosPrinter::PrintQrCode(int moduleSize, int errorLevel, const char* data)
 bool YbPosPrinter::PrintBarcodeQr(int version, int errorLevel, const char* data) {
     if (!data) return false;
     std::uint64_t len = std::strlen(data);
+    if (len > kMax16) return false;
     YbCommandBlock block(len + 7);
     if (!block.ok()) return false;
     YbCommandWriter w(block.data());
@@ -72,6 +81,7 @@ bool YbPosPrinter::PrintPdf417(int columns, int rows, int moduleWidth, int rowHe
                                int errorLevel, int options, const char* data) {
     if (!data) return false;
     std::uint64_t len = std::strlen(data);
+    if (len + 3 > kMax16) return false;
     YbCommandBlock block(len + 65);
     if (!block.ok()) return false;
     YbCommandWriter w(block.data());
@@ -95,6 +105,7 @@ bool YbPosPrinter::PrintDoubleQrCode(const char* data1, int x1, int b1, int c1, 
     if (!data1 || !data2) return false;
     std::uint64_t len1 = std::strlen(data1);
     std::uint64_t len2 = std::strlen(data2);
+    if (len1 > kMax16 || len2 > kMax16) return false;
     YbCommandBlock block(len1 + len2 + 16);
     if (!block.ok()) return false;
     YbCommandWriter w(block.data());

@@ -7,33 +7,8 @@
    null for the memory buffer, nothing for the functions without a result).
    Wide text is NUL-terminated UTF-16 (char16_t units); narrow text is 8-bit. */
 
-#ifdef __cplusplus
-#include <cstdint>
-#else
-#include <stdint.h>
-#include <uchar.h>
-#endif
-
-#ifndef YB_CALLBACK_TYPES_DEFINED
-#define YB_CALLBACK_TYPES_DEFINED
-typedef void (*YbReadCallback)(const char* data, int len, void* user);
-typedef void (*YbWriteCallback)(const void* data, int len, void* user);
-typedef void (*YbClosedCallback)(void* user);
-typedef void (*YbNetPrinterCallback)(const char* localIp, const char* mac, const char* ip,
-                                     const char* name, void* user);
-typedef void (*YbNetPrinterCallbackW)(const char16_t* localIp, const char16_t* mac,
-                                      const char16_t* ip, const char16_t* name, void* user);
-
-enum YbResultCode {
-    YbErrPortClosed = -1,
-    YbErrWrite = -2,
-    YbErrRead = -3,
-    YbErrTimeout = -4,
-    YbErrPrinterOffline = -102,
-    YbErrPrintFailed = -103,
-    YbErrUnknownPrinter = -104
-};
-#endif
+/* The callback types and the result codes, shared with the port library. */
+#include "YbTypes.h"
 
 /* An open port: opaque to the caller, valid from its open function to YbPort_Close. */
 typedef void* YbHandle;

@@ -14,7 +14,7 @@ namespace {
 [[maybe_unused]] YbHandleTable& g_tableAtStartUp = YbHandleTable::Instance();
 }  // namespace
 
-int YbHandleTable::Find(YbPortContext* context) const {
+int YbHandleTable::Find(const YbPortContext* context) const {
     if (!context) return -1;
     for (std::uint32_t i = 0; i < count; ++i)
         if (contexts[i] == context) return static_cast<int>(i);
@@ -74,4 +74,21 @@ int YbHandleTable::Used() {
     for (std::uint32_t i = 0; i < count; ++i)
         if (contexts[i]) ++used;
     return used;
+}
+
+int YbHandleTable::IndexOf(const YbPortContext* context) {
+    std::lock_guard<std::mutex> guard(lock);
+    return Find(context);
+}
+
+std::int32_t YbHandleTable::RefCount(const YbPortContext* context) {
+    std::lock_guard<std::mutex> guard(lock);
+    int i = Find(context);
+    return i < 0 ? 0 : refCounts[i];
+}
+
+YbPortContext* YbHandleTable::At(int index) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (index < 0 || static_cast<std::uint32_t>(index) >= count) return nullptr;
+    return contexts[index];
 }

@@ -25,12 +25,16 @@ public:
     // leaves the count alone, so the context cannot be destroyed under another caller.
     bool ReleaseHandleReference(YbPortContext* context);
 
-    // For tests: entries in use.
+    // For tests: entries in use; the entry holding a context (-1 when none) and the
+    // references held on it (0 when none); the context an entry holds (null when free).
     int Used();
+    int IndexOf(const YbPortContext* context);
+    std::int32_t RefCount(const YbPortContext* context);
+    YbPortContext* At(int index);
 
 private:
     YbHandleTable() = default;
-    int Find(YbPortContext* context) const;  // under the lock
+    int Find(const YbPortContext* context) const;  // under the lock
     bool DropLocked(int index);
 
     YbPortContext* contexts[kEntries] = {};

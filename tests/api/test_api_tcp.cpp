@@ -1,14 +1,22 @@
-// A TCP handle through the API against a printer of the test's own on loopback.
+// TCP handles through the API against a printer of the test's own on loopback: reading and
+// writing, the close thread, a full table, the memory functions, and the write time-outs
+// the printer objects give the socket.
 
 #include <gtest/gtest.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
-#include "../portio/LoopbackPeers.h"
+#include "LoopbackPeers.h"
 #include "NetGuard.h"
+#include "RemotePrinter.h"
 #include "YbApi.h"
 #include "YbHandleTable.h"
 #include "YbPortContext.h"
@@ -105,6 +113,216 @@ TEST(ApiTcp, CloseWhileConnectedCallsTheClosedCallbackOnce) {
     EXPECT_EQ(ReadSome(conn, 1, 2000), "");  // the printer sees the connection end
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
     ::close(conn);
+}
+
+// A loopback printer with a handle connected to it.
+struct Connected {
+    TcpListener printer;
+    YbHandle handle = nullptr;
+    int conn = -1;
+    Connected() {
+        handle = YbPort_OpenTcp("127.0.0.1", printer.port, 5000);
+        if (handle) conn = printer.Accept();
+    }
+    ~Connected() {
+        if (handle) YbPort_Close(handle);
+        if (conn >= 0) ::close(conn);
+    }
+    bool Ok() const { return handle && conn >= 0; }
+};
+
+// True when the peer's next read finds the end of the stream.
+bool SeesEndOfFile(int conn) {
+    char byte;
+    return Readable(conn, 2000) && ::recv(conn, &byte, 1, 0) == 0;
+}
+
+TEST(ApiTcp, TheOpenBeyondOneHundredHandlesClosesItsConnectionAgain) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    TcpListener printer;
+    std::vector<YbHandle> handles;
+    for (int i = 0; i < 100; ++i) {
+        handles.push_back(YbPort_OpenMemory(8));
+        ASSERT_NE(handles.back(), nullptr);
+    }
+    std::vector<YbPortContext*> before;
+    for (int i = 0; i < 100; ++i)
+        before.push_back(YbHandleTable::Instance().At(i));
+
+    EXPECT_EQ(YbPort_OpenTcp("127.0.0.1", printer.port, 5000), nullptr);
+    // The printer saw the connection made and ended again.
+    int conn = printer.Accept();
+    ASSERT_GE(conn, 0);
+    EXPECT_TRUE(SeesEndOfFile(conn));
+    ::close(conn);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(YbHandleTable::Instance().At(i), before[i]) << i;
+        EXPECT_EQ(YbHandleTable::Instance().RefCount(before[i]), 1) << i;
+    }
+
+    // With entry 57 free the same open succeeds there, and its connection lives.
+    YbPort_Close(handles[57]);
+    handles[57] = YbPort_OpenTcp("127.0.0.1", printer.port, 5000);
+    ASSERT_NE(handles[57], nullptr);
+    EXPECT_EQ(YbHandleTable::Instance().IndexOf(static_cast<YbPortContext*>(handles[57])), 57);
+    conn = printer.Accept();
+    ASSERT_GE(conn, 0);
+    EXPECT_EQ(YbPos_FeedLines(handles[57], 3), 1);
+    EXPECT_EQ(ReadSome(conn, 3), "\x1b\x64\x03");
+    for (YbHandle h : handles)
+        YbPort_Close(h);
+    EXPECT_TRUE(SeesEndOfFile(conn));
+    ::close(conn);
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+TEST(ApiTcp, MemoryFunctionsOnATcpHandleDoNothing) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    Connected c;
+    ASSERT_TRUE(c.Ok());
+    EXPECT_EQ(YbPort_GetMemoryBuffer(c.handle), nullptr);
+    EXPECT_EQ(YbPortGetMemoryBuffer(c.handle), nullptr);
+    EXPECT_EQ(YbPort_GetMemoryLength(c.handle), 0);
+    YbPort_ResetMemory(c.handle);
+    YbPort_Flush(c.handle);
+    // The connection is as it was: nothing was sent, and it still carries a write.
+    EXPECT_FALSE(Readable(c.conn, 100));
+    EXPECT_EQ(YbPort_Write(c.handle, "ok", 2, 1000), 2);
+    EXPECT_EQ(ReadSome(c.conn, 2), "ok");
+}
+
+TEST(ApiTcp, BadBuffersLeaveTheReceivedBytesAlone) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    Connected c;
+    ASSERT_TRUE(c.Ok());
+    ASSERT_TRUE(SendAll(c.conn, "ok"));
+    auto* port = dynamic_cast<YbThreadIO*>(static_cast<YbPortContext*>(c.handle)->currentIO);
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return port->RingSize() == 2; }));
+    EXPECT_EQ(YbPort_Read(c.handle, nullptr, 2, 100), YbErrPortClosed);
+    char buf[2] = {};
+    EXPECT_EQ(YbPort_Read(c.handle, buf, -2, 100), YbErrPortClosed);
+    EXPECT_EQ(YbPort_Write(c.handle, nullptr, 2, 100), YbErrPortClosed);
+    EXPECT_EQ(YbPort_Write(c.handle, "xy", -1, 100), YbErrPortClosed);
+    EXPECT_EQ(port->RingSize(), 2u);
+    EXPECT_FALSE(Readable(c.conn, 100));
+    EXPECT_EQ(YbPort_Read(c.handle, buf, 2, 1000), 2);
+    EXPECT_EQ(std::string(buf, 2), "ok");
+}
+
+// The send time-out on the socket, in milliseconds.
+long SendTimeoutMs(YbHandle h) {
+    timeval tv{};
+    socklen_t len = sizeof tv;
+    int s = static_cast<YbPortContext*>(h)->tcpIO.GetSocket();
+    if (::getsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, &len) != 0) return -1;
+    return static_cast<long>(tv.tv_sec) * 1000 + static_cast<long>(tv.tv_usec) / 1000;
+}
+
+const unsigned char kGrey[24 * 24] = {0x00, 0xFF, 0x10, 0xE0};
+
+TEST(ApiTcp, CommandsGiveTheSocketTheirWriteTimeout) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    Connected c;
+    ASSERT_TRUE(c.Ok());
+    RemotePrinter printer(c.conn, nullptr);
+    printer.Start();
+    struct Row {
+        const char* name;
+        std::function<int(YbHandle)> call;
+        long timeoutMs;
+    };
+    const Row rows[] = {
+        {"raw write", [](YbHandle h) { return YbPort_Write(h, "x", 1, 1200) == 1; }, 1200},
+        {"feed", [](YbHandle h) { return YbPos_FeedLines(h, 3); }, 10000},
+        {"raw text", [](YbHandle h) { return YbPos_PrintText(h, "AB\n"); }, 600000},
+        {"GBK text", [](YbHandle h) { return YbPos_PrintTextGbk(h, u"\u4F60"); }, 600000},
+        {"UTF-8 text", [](YbHandle h) { return YbPos_PrintTextUtf8(h, u"\u4F60"); }, 600000},
+        {"page-mode text", [](YbHandle h) { return YbPage_DrawTextUtf8(h, 0, 0, u"AB"); }, 600000},
+        {"compressed raster",
+         [](YbHandle h) {
+             return YbPos_PrintCompressedRasterImage(h, kGrey, sizeof kGrey, 24, 24, 24, 8, Gray8,
+                                                     Thresholding, CompressRasterCmd1);
+         },
+         600000},
+        {"raster bands",
+         [](YbHandle h) {
+             return YbPos_PrintCompressedRasterImage(h, kGrey, sizeof kGrey, 24, 24, 24, 8, Gray8,
+                                                     Thresholding, StandardRasterCmd);
+         },
+         600000},
+        {"stored raster graphics",
+         [](YbHandle h) {
+             return YbPos_PrintRasterImage(h, kGrey, sizeof kGrey, 24, 24, 24, Gray8, Thresholding);
+         },
+         10000},
+        {"bit image",
+         [](YbHandle h) {
+             return YbPos_PrintBitImage(h, kGrey, sizeof kGrey, 24, 24, 24, Gray8, Thresholding);
+         },
+         10000},
+        {"user-defined character",
+         [](YbHandle h) {
+             return YbPos_SetUserKanjiImage(h, 0xFE, 0xA1, kGrey, sizeof kGrey, 24, 24, 24, Gray8);
+         },
+         10000},
+        {"barcode", [](YbHandle h) { return YbPos_PrintBarcode(h, 73, "No.1"); }, 10000},
+        {"label text", [](YbHandle h) { return YbLabel_DrawTextUtf8(h, 0, 0, 24, 0, u"AB"); },
+         10000},
+        {"label image",
+         [](YbHandle h) {
+             return YbLabel_DrawImage(h, 0, 0, kGrey, sizeof kGrey, 24, 24, 24, Gray8,
+                                      Thresholding);
+         },
+         10000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A write of nothing leaves its own time-out behind: the call must set the next.
+        // (Whole tenths of a second, which the kernel keeps exactly at any tick rate.)
+        ASSERT_EQ(YbPort_Write(c.handle, "", 0, 2000), 0);
+        ASSERT_EQ(SendTimeoutMs(c.handle), 2000);
+        EXPECT_EQ(row.call(c.handle), 1);
+        EXPECT_EQ(SendTimeoutMs(c.handle), row.timeoutMs);
+    }
+}
+
+// A printer that stops reading: the text's write times out part way, and the command fails
+// although a part of it went out.
+TEST(ApiTcp, AWriteCutShortByItsTimeoutFailsTheCommand) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    Connected c;
+    ASSERT_TRUE(c.Ok());
+    auto* context = static_cast<YbPortContext*>(c.handle);
+    context->posPrinter.dataTimeoutMs = 300;  // the text's time-out, shortened for the test
+    // Small buffers at both ends, so that a text of a few megabytes cannot all be taken.
+    const int small = 16384;
+    ASSERT_EQ(::setsockopt(c.conn, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    ASSERT_TRUE(context->tcpIO.SetSendBufferSize(small));
+    const std::string text(4 << 20, 'T');
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(YbPos_PrintText(c.handle, text.c_str()), 0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    EXPECT_GE(ms, 250);
+    EXPECT_LT(ms, 10000);
+
+    // Once the printer reads again, the next command goes out whole, after the part of the
+    // text that went out.
+    RemotePrinter printer(c.conn, nullptr);
+    printer.Start();
+    EXPECT_EQ(YbPos_FeedLines(c.handle, 3), 1);
+    const std::string feed = "\x1b\x64\x03";
+    ASSERT_TRUE(WaitFor([&] {
+        std::string r = printer.Received();
+        return r.size() >= feed.size() && r.compare(r.size() - feed.size(), feed.size(), feed) == 0;
+    }));
+    const std::string arrived = printer.Received();
+    const std::size_t textPart = arrived.size() - feed.size();
+    EXPECT_GT(textPart, 0u);
+    EXPECT_LT(textPart, text.size());
+    EXPECT_EQ(arrived.find_first_not_of('T'), textPart);
 }
 
 }  // namespace

@@ -105,9 +105,15 @@ TEST(SocketStress, EveryDroppedConnectionClosesOnceWithOneCallback) {
     port.SetClosedCallback([](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); },
                            &closed);
     std::mt19937 rng(3);
-    testing::internal::CaptureStdout();  // the close thread's lines, hundreds of them
-    for (int i = 0; i < kCycles; ++i) {
-        ASSERT_TRUE(port.Connect(kNoText, "127.0.0.1", printer.port, 5000)) << i;
+    // The close thread's lines (hundreds of them) are captured; a failure is reported only
+    // after the capture ends and the printer thread is joined, so that it is seen.
+    std::string failure;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < kCycles && failure.empty(); ++i) {
+        if (!port.Connect(kNoText, "127.0.0.1", printer.port, 5000)) {
+            failure = "connect failed in cycle " + std::to_string(i);
+            break;
+        }
         // The owner's close races the close thread's, or comes after it, or not at all.
         switch (i % 3) {
             case 0:
@@ -120,16 +126,21 @@ TEST(SocketStress, EveryDroppedConnectionClosesOnceWithOneCallback) {
             default:
                 break;
         }
-        ASSERT_TRUE(WaitFor([&] {
+        bool settled = WaitFor([&] {
             auto c = port.GetCounters();
             return !port.IsOpened() && c.closeDone == c.closeRequests &&
                    c.threadsExited == c.startRequests;
-        })) << i;
-        ASSERT_EQ(closed.load(), i + 1) << i;
+        });
+        if (!settled)
+            failure = "port did not settle in cycle " + std::to_string(i);
+        else if (closed.load() != i + 1)
+            failure = "cycle " + std::to_string(i) + ": " + std::to_string(closed.load()) +
+                      " closed callbacks in all";
     }
     testing::internal::GetCapturedStdout();
     stop.store(true);
     dropper.join();
+    ASSERT_EQ(failure, "");
     EXPECT_EQ(port.GetCounters().startRequests, kCycles);
 }
 

@@ -15,50 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "PrinterRequests.h"
 #include "PrinterTestSupport.h"
 #include "ScriptedPort.h"
 #include "YbIO.h"
 #include "YbThreadIO.h"
 
 namespace tessuro::test {
-
-struct Reaction {
-    enum Kind { Send, FailRead, LoseDevice };
-    std::string on;      // a write of exactly these bytes triggers it
-    std::string reply;   // what the printer sends back
-    unsigned after = 0;  // delay: seconds (SecondsPrinter) or milliseconds (TimedPrinter)
-    int times = 1;       // triggering writes it answers; -1 every one
-    Kind kind = Send;
-    int skip = 0;  // triggering writes it lets pass before it answers
-
-    Reaction Skip(int n) && {
-        skip = n;
-        return std::move(*this);
-    }
-
-    static Reaction Reply(std::string on, std::string reply, unsigned after = 0) {
-        return Reaction{std::move(on), std::move(reply), after, 1, Send, 0};
-    }
-    // The next read of the port fails (SecondsPrinter) or the device goes away.
-    static Reaction Fail(std::string on, unsigned after = 0) {
-        return Reaction{std::move(on), std::string(), after, 1, FailRead, 0};
-    }
-    static Reaction Lose(std::string on, unsigned after = 0) {
-        return Reaction{std::move(on), std::string(), after, 1, LoseDevice, 0};
-    }
-};
-
-// The requests the printer listens for.
-inline std::string TicketRequest(unsigned index) {
-    std::string r = Hex("1D 28 48 06 00 30 30");
-    for (int i = 0; i < 4; ++i)
-        r.push_back(static_cast<char>((index >> (8 * i)) & 0xFF));
-    return r;
-}
-inline const std::string kStatusPoll = Hex("10 04 01");
-inline const std::string kStatusRequest = Hex("10 04 01 10 04 02 10 04 03 10 04 04");
-inline const std::string kBufferEmptyRequest = Hex("1D 72 01");
-inline const std::string kMakerRequest = Hex("1D 49 42");
 
 // The printer's side: reactions and the events they have scheduled, ordered by due time.
 class PrinterScript {

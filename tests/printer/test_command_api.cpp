@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,20 @@ std::string Repeat(const std::string& s, int n) {
     for (int i = 0; i < n; ++i)
         out += s;
     return out;
+}
+
+// Texts of n characters that live as long as the test.
+const std::string& LongText(std::size_t n) {
+    static std::map<std::size_t, std::string> texts;
+    auto& t = texts[n];
+    if (t.size() != n) t.assign(n, 'A');
+    return t;
+}
+const std::u16string& LongWide(std::size_t n) {
+    static std::map<std::size_t, std::u16string> texts;
+    auto& t = texts[n];
+    if (t.size() != n) t.assign(n, u'A');
+    return t;
 }
 
 std::vector<Row> Rows() {
@@ -256,6 +271,21 @@ std::vector<Row> Rows() {
         {"PrintHorizontalLine rows beyond one write",
          [](YbHandle h) { return YbPos_PrintHorizontalLine(h, 10, 300, INT_MAX / 7 + 1); }, nullptr,
          "", 0, 0},
+        // Data a 16-bit length field cannot describe would reach the printer as commands.
+        {"PrintQrCode data beyond its length field",
+         [](YbHandle h) { return YbPos_PrintQrCode(h, 4, 2, LongText(65533).c_str()); }, nullptr,
+         "", 0, 0},
+        {"PrintPdf417 data beyond its length field",
+         [](YbHandle h) { return YbPos_PrintPdf417(h, 0, 0, 3, 3, 0, 0, LongText(65533).c_str()); },
+         nullptr, "", 0, 0},
+        {"PrintBarcodeQrUtf8 data beyond its length field",
+         [](YbHandle h) { return YbPos_PrintBarcodeQrUtf8(h, 0, 1, LongWide(65536).c_str()); },
+         nullptr, "", 0, 0},
+        {"PrintDoubleQrCode data beyond its length field",
+         [](YbHandle h) {
+             return YbPos_PrintDoubleQrCode(h, 4, 0, 0, 3, "A", 200, 0, 4, LongText(65536).c_str());
+         },
+         nullptr, "", 0, 0},
         {"PrintLineSegments none",
          [](YbHandle h) { return YbPos_PrintLineSegments(h, 0, kX1s, kX2s); },
          [](YbHandle h) { return YbPosPrintLineSegments(h, 0, kX1s, kX2s); }, Hex("1D 27 00"), 1,
@@ -323,7 +353,8 @@ std::string MemoryBytes(YbHandle h) {
 }
 
 TEST(CommandBytes, EachFunctionWritesItsCommandOnAMemoryHandle) {
-    YbHandle h = YbPort_OpenMemory(64 * 1024);
+    // Room for every command, the refused long ones included, so a refusal is the command's.
+    YbHandle h = YbPort_OpenMemory(1024 * 1024);
     ASSERT_NE(h, nullptr);
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.name);

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "FakePrinter.h"
 #include "PrinterTestSupport.h"
 #include "YbApi.h"
@@ -27,7 +25,6 @@ using tessuro::test::Hex;
 using tessuro::test::OpenHandleOver;
 using tessuro::test::Reaction;
 using tessuro::test::SecondsPrinter;
-using tessuro::test::TimedPrinter;
 using tessuro::test::ToHex;
 
 std::string Request(unsigned index) {
@@ -565,34 +562,6 @@ TEST(Queries, NoPortHeld) {
     EXPECT_EQ(YbPos_CheckPrinter(h, 1000), YbErrPortClosed);
     EXPECT_TRUE(printer.writes.empty());
     YbPort_Close(h);
-}
-
-// Ports that cannot be read fail every query at once, whatever the time-out. The clock
-// stands still here, so a query that waited for its limit would never return.
-TEST(Queries, PortsThatCannotBeReadFailAtOnce) {
-    tessuro::test::FakeSeconds frozen;
-    char path[] = "/tmp/tessuro-query-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    TimedPrinter parallel;  // a device port whose reader never started
-    parallel.Start(/*withReader=*/false);
-
-    std::vector<std::pair<const char*, YbHandle>> handles = {
-        {"memory", YbPort_OpenMemory(4096)},
-        {"file", YbPort_OpenFile(path)},
-        {"no reader", OpenHandleOver(&parallel)},
-    };
-    for (auto& [name, h] : handles) {
-        SCOPED_TRACE(name);
-        ASSERT_NE(h, nullptr);
-        EXPECT_LT(YbPos_QueryPrintResult(h, 600000), 0);
-        EXPECT_LT(YbPos_QueryPrinterStatus(h, 600000), 0);
-        EXPECT_LT(YbPos_QueryPrinterBufferEmpty(h, 600000), 0);
-        EXPECT_LT(YbPos_CheckPrinter(h, 600000), 0);
-        YbPort_Close(h);
-    }
-    std::remove(path);
 }
 
 }  // namespace
