@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "MonoImage.h"
 #include "YbApi.h"
 #include "helpers.h"
 #include "ui_widget.h"
@@ -63,17 +64,9 @@ QImage prepareRasterImage(const QString& path, int width, int height) {
 QImage prepareUserKanjiImage(const QString& path) {
     QImage image(path);
     if (image.isNull()) return QImage();
-    image = image.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                .convertToFormat(QImage::Format_Mono);
     // A picture that already was one bit deep keeps its own palette, in which index 0
     // may be black (a 1-bit PNG); the printer takes a set bit as black.
-    if (image.colorCount() == 2 && qGray(image.color(1)) > qGray(image.color(0))) {
-        image.invertPixels();
-        const QRgb light = image.color(1);
-        image.setColor(1, image.color(0));
-        image.setColor(0, light);
-    }
-    return image;
+    return toPrinterMono(image.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void Widget::on_btnSelectImageFile_clicked() {
