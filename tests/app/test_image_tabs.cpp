@@ -213,12 +213,17 @@ void ImageTabsTest::alphaIsCompositedOverWhite() {
     QCOMPARE(prepared.format(), QImage::Format_Grayscale8);
     QCOMPARE(int(prepared.constScanLine(0)[0]), composited);
     QCOMPARE(int(prepared.constScanLine(0)[1]), 0);
-    // A palette picture with a transparent entry is composited the same way.
-    QImage indexed(1, 1, QImage::Format_Indexed8);
-    indexed.setColorTable({qRgba(grey, grey, grey, alpha)});
-    indexed.fill(0);
-    const QImage over = compositeOverWhite(indexed);
-    QCOMPARE(over.pixel(0, 0), qRgba(composited, composited, composited, 255));
+    // A palette picture with a transparent entry loads as a palette image: composited the
+    // same way, not left black.
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(grey, grey, grey, alpha), qRgb(0, 0, 0)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    const QString palette = save(indexed, "palette.png");
+    QCOMPARE(QImage(palette).format(), QImage::Format_Indexed8);
+    const QImage preparedPalette = prepareRasterImage(palette, 2, 1);
+    QCOMPARE(int(preparedPalette.constScanLine(0)[0]), composited);
+    QCOMPARE(int(preparedPalette.constScanLine(0)[1]), 0);
 }
 
 void ImageTabsTest::commandForms_data() {
