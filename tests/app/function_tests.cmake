@@ -4,7 +4,6 @@ tessuro_add_qtest(test_app_device_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_d
 # Three cases wait out the whole 3000 ms query time-out of a printer that stays silent.
 tessuro_add_qtest(test_app_query_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_query_tests.cpp
                   TIMEOUT 90)
-target_include_directories(test_app_query_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/portio)
 tessuro_add_qtest(test_app_file_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_file_tests.cpp
                   TIMEOUT 60)
 # The end-of-job flush, seen as print jobs of a private CUPS daemon (skipped without root).
