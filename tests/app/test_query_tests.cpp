@@ -1,0 +1,328 @@
+// The query tests: the message tables, and each test against a printer of the test's own
+// on a loopback TCP connection that answers (or not) as a real one would.
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "AppTestSupport.h"
+#include "LoopbackPeers.h"
+#include "MemoryPortWindow.h"
+#include "YbApi.h"
+#include "functions/QueryTests.h"
+
+using tessuro::test::hex;
+using tessuro::test::ModalAnswerer;
+
+Q_DECLARE_METATYPE(FunctionTestFunc)
+
+namespace {
+
+const QByteArray kStatusRequest = QByteArray::fromHex("100401100402100403100404");
+const QByteArray kBufferRequest = QByteArray::fromHex("1D7201");
+const QByteArray kMakerRequest = QByteArray::fromHex("1D4942");
+// The first transaction check of a handle asks for index 1.
+const QByteArray kFirstTicketRequest = QByteArray::fromHex("1D28480600303001000000");
+
+// The printer's end: accepts one connection and answers each request it knows with its
+// reply, once; an empty reply hangs up instead. A request it does not know goes unanswered.
+class LoopbackPrinter {
+public:
+    struct Rule {
+        QByteArray request;
+        QByteArray reply;
+    };
+    explicit LoopbackPrinter(QList<Rule> rules) : rules(std::move(rules)) {
+        worker = std::thread([this] { serve(); });
+    }
+    ~LoopbackPrinter() {
+        stop = true;
+        worker.join();
+    }
+    // A handle on a connection to this printer, or null.
+    void* open() {
+        return listener.ok ? YbPort_OpenTcp("127.0.0.1", listener.port, 2000) : nullptr;
+    }
+
+private:
+    void serve() {
+        int fd = -1;
+        while (!stop && fd < 0)
+            fd = listener.Accept(50);
+        QByteArray pending;
+        while (!stop && fd >= 0) {
+            if (!tessuro::test::Readable(fd, 20)) continue;
+            char buf[256];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            pending.append(buf, int(n));
+            for (int i = 0; i < rules.size(); ++i) {
+                const int at = pending.indexOf(rules[i].request);
+                if (at < 0) continue;
+                pending.remove(0, at + rules[i].request.size());
+                if (rules[i].reply.isEmpty()) {
+                    ::close(fd);
+                    fd = -1;
+                    break;
+                }
+                tessuro::test::SendAll(fd, rules[i].reply.toStdString());
+                rules.removeAt(i--);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+    }
+
+    tessuro::test::TcpListener listener;
+    QList<Rule> rules;
+    std::atomic<bool> stop{false};
+    std::thread worker;
+};
+
+// Runs a query test on handle and returns the box it showed as "title|text".
+QStringList runQuery(FunctionTestFunc test, void* handle) {
+    ModalAnswerer answerer;
+    test(handle);
+    return answerer.messageBoxes;
+}
+
+}  // namespace
+
+class QueryTestsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void checkPrinterMessages_data();
+    void checkPrinterMessages();
+    void bufferEmptyMessages_data();
+    void bufferEmptyMessages();
+    void printResultMessages_data();
+    void printResultMessages();
+    void statusMessages_data();
+    void statusMessages();
+    void answeringPrinter_data();
+    void answeringPrinter();
+    void silentPrinter_data();
+    void silentPrinter();
+    void withoutReadablePort_data();
+    void withoutReadablePort();
+    void printerThatHangsUp();
+    void translatedCatalogueKeepsTheTitle();
+};
+
+void QueryTestsTest::initTestCase() {
+    // The maker the device check accepts, whatever the surroundings say.
+    qputenv("TESSURO_PRINTER_MAKER", "Vantrel");
+}
+
+void QueryTestsTest::checkPrinterMessages_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "Check Success";
+    QTest::newRow("-1") << -1 << "Port closed";
+    QTest::newRow("-2") << -2 << "Write failed";
+    QTest::newRow("-3") << -3 << "Read failed";
+    QTest::newRow("-4") << -4 << "No Response";
+    QTest::newRow("-104") << -104 << "Unknown Printer";
+    QTest::newRow("-102") << -102 << "Other Error";
+    QTest::newRow("1") << 1 << "Other Error";
+}
+
+void QueryTestsTest::checkPrinterMessages() {
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    QCOMPARE(checkPrinterMessage(result), text);
+}
+
+void QueryTestsTest::bufferEmptyMessages_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "Empty";
+    QTest::newRow("-1") << -1 << "Port closed";
+    QTest::newRow("-2") << -2 << "Write failed";
+    QTest::newRow("-3") << -3 << "Read failed";
+    QTest::newRow("-4") << -4 << "Not empty";
+    QTest::newRow("-104") << -104 << "Not empty";
+}
+
+void QueryTestsTest::bufferEmptyMessages() {
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    QCOMPARE(printerBufferEmptyMessage(result), text);
+}
+
+void QueryTestsTest::printResultMessages_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "Print success";
+    QTest::newRow("-1") << -1 << "Port closed";
+    QTest::newRow("-2") << -2 << "Write failed";
+    QTest::newRow("-3") << -3 << "Read failed";
+    QTest::newRow("-102") << -102 << "Printer offline";
+    QTest::newRow("-103") << -103 << "No paper";
+    QTest::newRow("-4") << -4 << "Print failed";
+    QTest::newRow("-101") << -101 << "Print failed";
+}
+
+void QueryTestsTest::printResultMessages() {
+    QFETCH(int, result);
+    QFETCH(QString, text);
+    QCOMPARE(printResultMessage(result), text);
+}
+
+void QueryTestsTest::statusMessages_data() {
+    QTest::addColumn<uint>("status");
+    QTest::addColumn<QString>("text");
+    // Status byte 1 in the lowest bits.
+    QTest::newRow("16 12 12 12") << 0x12121216u
+                                 << "Query Success 16 12 12 12\r\nPaper not takeout\r\n";
+    QTest::newRow("12 12 00 1E") << 0x1E001212u
+                                 << "Query Success 12 12 00 1E\r\nDrawer opened\r\n"
+                                    "Paper near end\r\n";
+    QTest::newRow("every condition")
+        << 0x0868FC08u
+        << "Query Success 08 FC 68 08\r\nDrawer opened\r\nPrinter offline\r\nCover up\r\n"
+           "Feed key pressed\r\nNo paper\r\nError occured\r\nCutter error\r\n"
+           "Unrecoverable error\r\nDegree or voltage overrange\r\nPaper not takeout\r\n";
+    QTest::newRow("no condition") << 0x0C000004u
+                                  << "Query Success 04 00 00 0C\r\nPaper near end\r\n";
+    // A fourth byte of 80 or more is negative as an int and still a status.
+    QTest::newRow("negative status")
+        << 0x80121216u << "Query Success 16 12 12 80\r\nPaper not takeout\r\n";
+    QTest::newRow("failed") << 0xFFFFFFFFu << "Query Failed\r\n";
+}
+
+void QueryTestsTest::statusMessages() {
+    QFETCH(uint, status);
+    QFETCH(QString, text);
+    QCOMPARE(printerStatusMessage(int(status)), text);
+}
+
+void QueryTestsTest::answeringPrinter_data() {
+    QTest::addColumn<FunctionTestFunc>("test");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("check, accepted") << FunctionTestFunc(testCheckPrinter) << kMakerRequest
+                                     << QByteArray("_Vantrel", 9) << "CheckPrinter|Check Success";
+    QTest::newRow("check, another maker")
+        << FunctionTestFunc(testCheckPrinter) << kMakerRequest << QByteArray("_Other", 7)
+        << "CheckPrinter|Unknown Printer";
+    QTest::newRow("buffer empty") << FunctionTestFunc(testQueryPrinterBufferEmpty) << kBufferRequest
+                                  << hex("00") << "QueryPrinterBufferEmpty|Empty";
+    QTest::newRow("status 16 12 12 12")
+        << FunctionTestFunc(testQueryPrinterStatus) << kStatusRequest << hex("16 12 12 12")
+        << "QueryPrinterStatus|Query Success 16 12 12 12\r\nPaper not takeout\r\n";
+    QTest::newRow("status 12 12 00 1E")
+        << FunctionTestFunc(testQueryPrinterStatus) << kStatusRequest << hex("12 12 00 1E")
+        << "QueryPrinterStatus|Query Success 12 12 00 1E\r\nDrawer opened\r\nPaper near end\r\n";
+    QTest::newRow("status all FF") << FunctionTestFunc(testQueryPrinterStatus) << kStatusRequest
+                                   << hex("FF FF FF FF") << "QueryPrinterStatus|Query Failed\r\n";
+    QTest::newRow("ticket printed")
+        << FunctionTestFunc(testQueryPrintResult) << kFirstTicketRequest
+        << hex("37 22 01 00 00 00 00") << "QueryPrintResult|Print success";
+    QTest::newRow("ticket not printed")
+        << FunctionTestFunc(testQueryPrintResult) << kFirstTicketRequest
+        << hex("37 33 01 00 00 00 00") << "QueryPrintResult|No paper";
+    QTest::newRow("printer offline")
+        << FunctionTestFunc(testQueryPrintResult) << kFirstTicketRequest << hex("1A")
+        << "QueryPrintResult|Printer offline";
+}
+
+void QueryTestsTest::answeringPrinter() {
+    QFETCH(FunctionTestFunc, test);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, box);
+    LoopbackPrinter printer({{request, reply}});
+    void* h = printer.open();
+    QVERIFY(h);
+    QCOMPARE(runQuery(test, h), QStringList{box});
+    YbPort_Close(h);
+}
+
+void QueryTestsTest::silentPrinter_data() {
+    QTest::addColumn<FunctionTestFunc>("test");
+    QTest::addColumn<QString>("box");
+    // Each waits the whole 3000 ms for an answer that never comes.
+    QTest::newRow("check") << FunctionTestFunc(testCheckPrinter) << "CheckPrinter|No Response";
+    QTest::newRow("buffer") << FunctionTestFunc(testQueryPrinterBufferEmpty)
+                            << "QueryPrinterBufferEmpty|Not empty";
+    QTest::newRow("ticket") << FunctionTestFunc(testQueryPrintResult)
+                            << "QueryPrintResult|Print failed";
+}
+
+void QueryTestsTest::silentPrinter() {
+    QFETCH(FunctionTestFunc, test);
+    QFETCH(QString, box);
+    LoopbackPrinter printer({});
+    void* h = printer.open();
+    QVERIFY(h);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runQuery(test, h), QStringList{box});
+    QVERIFY(timer.elapsed() >= 2900);
+    YbPort_Close(h);
+}
+
+void QueryTestsTest::withoutReadablePort_data() {
+    QTest::addColumn<bool>("memory");
+    QTest::addColumn<QStringList>("boxes");
+    // A memory port takes the request but cannot be read.
+    QTest::newRow("memory port") << true
+                                 << QStringList{"CheckPrinter|Read failed",
+                                                "QueryPrinterBufferEmpty|Port closed",
+                                                "QueryPrinterStatus|Query Failed\r\n",
+                                                "QueryPrintResult|Read failed"};
+    QTest::newRow("null handle") << false
+                                 << QStringList{"CheckPrinter|Port closed",
+                                                "QueryPrinterBufferEmpty|Port closed",
+                                                "QueryPrinterStatus|Query Failed\r\n",
+                                                "QueryPrintResult|Port closed"};
+}
+
+void QueryTestsTest::withoutReadablePort() {
+    QFETCH(bool, memory);
+    QFETCH(QStringList, boxes);
+    void* h = memory ? YbPort_OpenMemory(256) : nullptr;
+    QStringList shown;
+    for (FunctionTestFunc test : {testCheckPrinter, testQueryPrinterBufferEmpty,
+                                  testQueryPrinterStatus, testQueryPrintResult})
+        shown += runQuery(test, h);
+    // Only the information boxes: no warning, and no flush ends anything.
+    QCOMPARE(shown, boxes);
+    YbPort_Close(h);
+}
+
+void QueryTestsTest::printerThatHangsUp() {
+    LoopbackPrinter printer({{kMakerRequest, QByteArray()}});
+    void* h = printer.open();
+    QVERIFY(h);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runQuery(testCheckPrinter, h), QStringList{"CheckPrinter|Port closed"});
+    QVERIFY(timer.elapsed() < 2900);
+    YbPort_Close(h);
+}
+
+void QueryTestsTest::translatedCatalogueKeepsTheTitle() {
+    TESSURO_QREQUIRE_PRIVATE_NETWORK();
+    tessuro::test::ChineseTranslation chinese;
+    QVERIFY(chinese.loaded);
+    const QString group = QCoreApplication::translate("QObject", "Query");
+    const QString entry = QCoreApplication::translate("QObject", "QueryPrinterStatus");
+    QVERIFY(entry != "QueryPrinterStatus");
+    LoopbackPrinter printer({{kStatusRequest, hex("16 12 12 12")}});
+    auto w = tessuro::test::makeWindow();
+    w->portHandle = printer.open();
+    QVERIFY(w->portHandle);
+    ModalAnswerer answerer;
+    QVERIFY(tessuro::test::runCatalogueEntry(w.get(), group, entry));
+    QCOMPARE(answerer.messageBoxes,
+             QStringList{"QueryPrinterStatus|Query Success 16 12 12 12\r\nPaper not takeout\r\n"});
+}
+
+QTEST_MAIN(QueryTestsTest)
+#include "test_query_tests.moc"
