@@ -125,4 +125,3 @@ void BM_BuildJbigBands(benchmark::State& state) {
 BENCHMARK(BM_BuildJbigBands)->Arg(24)->Arg(255);
 
 }  // namespace
-

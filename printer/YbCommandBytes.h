@@ -35,7 +35,6 @@ public:
         if (len > 0) std::memcpy(p_, data, len);
         p_ += len;
     }
-    unsigned char* End() const { return p_; }
 
 private:
     unsigned char* p_;

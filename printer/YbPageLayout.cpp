@@ -5,16 +5,6 @@
 
 namespace {
 
-// Positions go to the printer as their low 16 bits; computing in 64 bits and keeping the
-// low 32 keeps those bits right without overflowing.
-int Low32(std::int64_t v) {
-    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
-int Saturate(std::int64_t v) {
-    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
-}
-
 int Resolve(int code, bool alongWidth, bool known, std::int64_t areaWidth, std::int64_t areaHeight,
             std::int64_t size) {
     std::int64_t extent = alongWidth ? areaWidth : areaHeight;
@@ -22,9 +12,9 @@ int Resolve(int code, bool alongWidth, bool known, std::int64_t areaWidth, std::
         case kAlignStart:
             return 0;
         case kAlignCentre:
-            return known ? Low32((extent - size) / 2) : code;
+            return known ? YbPageLow32((extent - size) / 2) : code;
         case kAlignEnd:
-            return known ? Low32(extent - size) : code;
+            return known ? YbPageLow32(extent - size) : code;
         default:
             return code;
     }
@@ -52,5 +42,5 @@ YbTextExtent MeasureText(const char16_t* text, int halfWidth, int halfHeight, in
             if (width > INT_MAX || width < INT_MIN) break;
         }
     }
-    return {Saturate(width), halfHeight > fullHeight ? halfHeight : fullHeight};
+    return {YbPageSaturate(width), halfHeight > fullHeight ? halfHeight : fullHeight};
 }

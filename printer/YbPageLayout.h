@@ -2,6 +2,19 @@
 // Page-mode layout: where an element of a measured size goes in the print area, and the
 // size of a line of text in the printer's fixed character cells.
 
+#include <cstdint>
+
+// Positions go to the printer as their low 16 bits; computing in 64 bits and keeping the
+// low 32 keeps those bits right without overflowing.
+inline int YbPageLow32(std::int64_t v) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+// Sizes beyond the int range are held at its limits.
+inline int YbPageSaturate(std::int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
+}
+
 // Alignment codes accepted for x and y; any other value is a position in dots.
 constexpr int kAlignStart = -1;
 constexpr int kAlignCentre = -2;

@@ -114,8 +114,11 @@ void YbPort_Close(YbHandle handle) {
     YbHandleTable& table = YbHandleTable::Instance();
     if (!table.Acquire(context)) return;
     context->currentIO->CloseAndNotify();
-    table.Release(context);
+    // The handle's own reference goes first, while this call's reference still keeps the
+    // context: the release that may destroy it is then the last look at the table, so a
+    // new context that takes the freed address is never mistaken for this one.
     table.ReleaseHandleReference(context);
+    table.Release(context);
 }
 
 int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs) {

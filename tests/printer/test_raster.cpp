@@ -256,6 +256,9 @@ TEST_P(JbigBands, EveryBandDecodesToItsRows) {
         tessuro::test::DecodedBitmap img =
             tessuro::test::DecodeJbig(bies[b].data(), bies[b].size());
         ASSERT_TRUE(img.ok) << img.error;
+        // The header's options byte: typical prediction and variable length are off.
+        ASSERT_GE(bies[b].size(), 20u);
+        EXPECT_EQ(bies[b][19], 0) << "band " << b;
         EXPECT_EQ(img.width, c.rowBytes * 8);
         ASSERT_EQ(img.height, counts[b]);
         EXPECT_EQ(img.rows,
