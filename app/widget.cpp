@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QListView>
 #include <QStandardPaths>
 
@@ -185,6 +186,12 @@ Widget::~Widget() {
     netPrinterDiscoverThread.stopRequested = 1;
     bleDeviceDiscoverThread.stopRequested = 1;
     btDeviceDiscoverThread.stopRequested = 1;
+    // The window can be closed while an open is under way; the worker's answer would then
+    // be dropped with the window, and the port it opened never closed. Wait for it and
+    // take it, so that the handle is closed below.
+    controller.workerThread.quit();
+    controller.workerThread.wait();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (portHandle) {
         void* h = portHandle;
         portHandle = nullptr;

@@ -82,19 +82,23 @@ QImage testCard() {
     return toMono(img);
 }
 
-// 160 x 160: a round logo with a thick "T" inside a ring.
+// 160 x 160: a parking sign, a bold "P" in a rounded square frame.
 QImage logo() {
     QImage img = canvas(160, 160);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::black);
+    p.setPen(QPen(Qt::black, 12));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(8, 8, 144, 144), 24, 24);
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(80, 80), 76, 76);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(80, 80), 62, 62);
     p.setBrush(Qt::black);
-    p.drawRect(38, 40, 84, 20);
-    p.drawRect(70, 40, 20, 84);
+    p.drawRect(48, 34, 20, 92);
+    // The bowl: a thick ring closed on the stem.
+    QPainterPath bowl;
+    bowl.addRoundedRect(QRectF(48, 34, 66, 56), 28, 28);
+    bowl.addRoundedRect(QRectF(68, 52, 28, 20), 10, 10);
+    bowl.setFillRule(Qt::OddEvenFill);
+    p.drawPath(bowl);
     p.end();
     return toMono(img);
 }

@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "YbApi.h"
+#include "YbHandleTable.h"
 #include "helpers.h"
 #include "ui_widget.h"
 #include "widget.h"
@@ -46,6 +47,7 @@ private slots:
     void overlongNameIsRefused();
     void closeEventClosesThePort();
     void destroyedWindowClosesThePort();
+    void windowGoneWhileOpeningClosesThePort();
     void addItemIfAbsentRules_data();
     void addItemIfAbsentRules();
     void netPrintersFoundAreListed();
@@ -173,6 +175,22 @@ void PortPanelTest::destroyedWindowClosesThePort() {
         w->ui->btnSearchNetPrinter->click();
     }  // destroyed without its close event
     QCOMPARE(YbPort_Write(handle, "x", 1, 1000), -1);
+}
+
+void PortPanelTest::windowGoneWhileOpeningClosesThePort() {
+    const int before = YbHandleTable::Instance().Used();
+    {
+        auto w = makeWindow();
+        w->show();
+        w->ui->rbFile->setChecked(true);
+        w->ui->lineEditFileName->setText(dir.filePath("opening.bin"));
+        QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
+        // Closed and destroyed before the worker's answer is delivered.
+        QVERIFY(!w->isEnabled());
+        QVERIFY(w->close());
+    }
+    QCOMPARE(YbHandleTable::Instance().Used(), before);
+    QVERIFY(QFile::exists(dir.filePath("opening.bin")));
 }
 
 void PortPanelTest::addItemIfAbsentRules_data() {
