@@ -31,6 +31,15 @@ void addString(cJSON* object, const char* name, const QString& value) {
     cJSON_AddStringToObject(object, name, value.toUtf8().constData());
 }
 
+// The "itemProp" of text and logo items: alignment and the two magnifications.
+void addAlignAndScale(cJSON* item, const QString& align, int mulW, int mulH) {
+    cJSON* prop = addProp(item);
+    if (!prop) return;
+    addString(prop, "align", align);
+    cJSON_AddNumberToObject(prop, "mulW", mulW);
+    cJSON_AddNumberToObject(prop, "mulH", mulH);
+}
+
 }  // namespace
 
 void addJsonTextItem(cJSON* array, const QString& content, const QString& align, int mulW,
@@ -39,11 +48,7 @@ void addJsonTextItem(cJSON* array, const QString& content, const QString& align,
     if (!item) return;
     cJSON_AddStringToObject(item, "itemType", "text");
     addString(item, "itemContent", content);
-    cJSON* prop = addProp(item);
-    if (!prop) return;
-    addString(prop, "align", align);
-    cJSON_AddNumberToObject(prop, "mulW", mulW);
-    cJSON_AddNumberToObject(prop, "mulH", mulH);
+    addAlignAndScale(item, align, mulW, mulH);
 }
 
 void addJsonLogoItem(cJSON* array, int logoNumber, const QString& align, int mulW, int mulH) {
@@ -51,11 +56,7 @@ void addJsonLogoItem(cJSON* array, int logoNumber, const QString& align, int mul
     if (!item) return;
     cJSON_AddStringToObject(item, "itemType", "logo");
     cJSON_AddNumberToObject(item, "itemContent", logoNumber);
-    cJSON* prop = addProp(item);
-    if (!prop) return;
-    addString(prop, "align", align);
-    cJSON_AddNumberToObject(prop, "mulW", mulW);
-    cJSON_AddNumberToObject(prop, "mulH", mulH);
+    addAlignAndScale(item, align, mulW, mulH);
 }
 
 void addJsonBarcodeItem(cJSON* array, const QString& content, const QString& align,
