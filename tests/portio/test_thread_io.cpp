@@ -15,22 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "PortTestHelpers.h"
 #include "ScriptedPort.h"
 #include "YbThreadIO.h"
 
 using tessuro::test::FakeSeconds;
+using tessuro::test::WaitFor;
 
 namespace {
-
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
