@@ -31,6 +31,45 @@ using DebugOutputSink = void (*)(const char* text, void* user);
 // capture the diagnostics this way); null restores standard error.
 void SetDebugOutputSink(DebugOutputSink sink, void* user);
 
+// The Win32 error numbers the calls of this layer report through GetLastError (and the
+// diagnostics print).
+enum : DWORD {
+    ERROR_SUCCESS = 0,
+    ERROR_INVALID_FUNCTION = 1,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_PATH_NOT_FOUND = 3,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_NOT_ENOUGH_MEMORY = 8,
+    ERROR_INVALID_DATA = 13,
+    ERROR_NOT_READY = 21,
+    ERROR_BAD_COMMAND = 22,
+    ERROR_WRITE_FAULT = 29,
+    ERROR_GEN_FAILURE = 31,
+    ERROR_SHARING_VIOLATION = 32,
+    ERROR_HANDLE_EOF = 38,
+    ERROR_NOT_SUPPORTED = 50,
+    ERROR_PRINT_CANCELLED = 63,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_BROKEN_PIPE = 109,
+    ERROR_DISK_FULL = 112,
+    ERROR_INSUFFICIENT_BUFFER = 122,
+    ERROR_INVALID_LEVEL = 124,
+    ERROR_BUSY = 170,
+    ERROR_FILENAME_EXCED_RANGE = 206,
+    ERROR_NO_MORE_ITEMS = 259,
+    ERROR_OPERATION_ABORTED = 995,
+    ERROR_IO_INCOMPLETE = 996,
+    ERROR_IO_PENDING = 997,
+    ERROR_DEVICE_NOT_CONNECTED = 1167,
+    RPC_S_SERVER_UNAVAILABLE = 1722,
+    ERROR_INVALID_USER_BUFFER = 1784,
+    ERROR_INVALID_PRINTER_NAME = 1801,
+    ERROR_INVALID_DATATYPE = 1804,
+    ERROR_INVALID_PRINTER_STATE = 1906,
+    ERROR_SPL_NO_STARTDOC = 3024,
+};
+
 // The calling thread's last error, as the Win32-shaped calls of this layer report it.
 DWORD GetLastError();
 void SetLastError(DWORD error);

@@ -26,35 +26,6 @@ using BYTE = std::uint8_t;
 // All bits set, as the closed port's field holds it.
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 
-// The error numbers this layer reports through GetLastError.
-enum : DWORD {
-    ERROR_SUCCESS = 0,
-    ERROR_INVALID_FUNCTION = 1,
-    ERROR_FILE_NOT_FOUND = 2,
-    ERROR_PATH_NOT_FOUND = 3,
-    ERROR_ACCESS_DENIED = 5,
-    ERROR_INVALID_HANDLE = 6,
-    ERROR_NOT_ENOUGH_MEMORY = 8,
-    ERROR_INVALID_DATA = 13,
-    ERROR_BAD_COMMAND = 22,
-    ERROR_GEN_FAILURE = 31,
-    ERROR_SHARING_VIOLATION = 32,
-    ERROR_HANDLE_EOF = 38,
-    ERROR_NOT_SUPPORTED = 50,
-    ERROR_INVALID_PARAMETER = 87,
-    ERROR_BROKEN_PIPE = 109,
-    ERROR_DISK_FULL = 112,
-    ERROR_INSUFFICIENT_BUFFER = 122,
-    ERROR_BUSY = 170,
-    ERROR_FILENAME_EXCED_RANGE = 206,
-    ERROR_NO_MORE_ITEMS = 259,
-    ERROR_OPERATION_ABORTED = 995,
-    ERROR_IO_INCOMPLETE = 996,
-    ERROR_IO_PENDING = 997,
-    ERROR_DEVICE_NOT_CONNECTED = 1167,
-    ERROR_INVALID_USER_BUFFER = 1784,
-};
-
 // The error number for a C library errno value.
 DWORD ErrorFromErrno(int err);
 

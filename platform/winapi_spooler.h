@@ -5,9 +5,6 @@
 // CUPS job holding one raw document; the job is only created at the document's first
 // write, because the server aborts a job that waits too long for its document, and the
 // spooler port keeps a document open for as long as the port is open.
-//
-// Only the files of the spooler port and its printer list include this header: it names
-// a few Win32 error codes that other parts of the platform layer may name as well.
 
 #include <cstdint>
 
@@ -36,20 +33,6 @@ struct PRINTER_INFO_2A {
 };
 
 constexpr DWORD PRINTER_ENUM_LOCAL = 0x00000002;
-
-constexpr DWORD ERROR_INVALID_HANDLE = 6;
-constexpr DWORD ERROR_NOT_READY = 21;
-constexpr DWORD ERROR_WRITE_FAULT = 29;
-constexpr DWORD ERROR_NOT_SUPPORTED = 50;
-constexpr DWORD ERROR_PRINT_CANCELLED = 63;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr DWORD ERROR_INVALID_LEVEL = 124;
-constexpr DWORD RPC_S_SERVER_UNAVAILABLE = 1722;
-constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
-constexpr DWORD ERROR_INVALID_DATATYPE = 1804;
-constexpr DWORD ERROR_INVALID_PRINTER_STATE = 1906;
-constexpr DWORD ERROR_SPL_NO_STARTDOC = 3024;
 
 // Connects to the server and checks that the queue exists. Only on success is *handle
 // written. defaults must be null.

@@ -1,6 +1,7 @@
 #include "YbIO.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "YbStrings.h"
 #include "winapi_base.h"
@@ -42,12 +43,42 @@ bool YbIO::CanWrite() {
 }
 void YbIO::Close() {}
 
+template <typename Fn>
+void YbIO::StoreCallback(std::atomic<Fn>& fn, std::atomic<void*>& user, Fn newFn, void* newUser) {
+    // Setters on several threads take turns: only one makes the count odd at a time.
+    std::uint32_t even = callbackChanges.load();
+    while (even % 2 != 0 || !callbackChanges.compare_exchange_weak(even, even + 1)) {
+        std::this_thread::yield();
+        even = callbackChanges.load();
+    }
+    user.store(newUser);
+    fn.store(newFn);
+    callbackChanges.store(even + 2);
+}
+
+template <typename Fn>
+Fn YbIO::LoadCallback(const std::atomic<Fn>& fn, const std::atomic<void*>& user, void** userOut) {
+    for (;;) {
+        std::uint32_t before = callbackChanges.load();
+        if (before % 2 == 0) {
+            Fn f = fn.load();
+            void* u = user.load();
+            if (callbackChanges.load() == before) {
+                *userOut = u;
+                return f;
+            }
+        }
+        std::this_thread::yield();
+    }
+}
+
 void YbIO::CloseAndNotify() {
     std::int32_t previous = closeGuard.fetch_add(1);
     if (previous == 0 && IsOpened()) {
         Close();
-        YbClosedCallback fn = closedCallback.load(std::memory_order_acquire);
-        if (fn) fn(closedUser.load(std::memory_order_acquire));
+        void* user = nullptr;
+        YbClosedCallback fn = LoadCallback(closedCallback, closedUser, &user);
+        if (fn) fn(user);
     }
     closeGuard.fetch_sub(1);
 }
@@ -62,13 +93,15 @@ int YbIO::RawWrite(const void*, int, std::uint32_t) {
 }
 
 void YbIO::NotifyRead(const void* data, int len) {
-    YbReadCallback fn = readCallback.load(std::memory_order_acquire);
-    if (fn) fn(static_cast<const char*>(data), len, readUser.load(std::memory_order_acquire));
+    void* user = nullptr;
+    YbReadCallback fn = LoadCallback(readCallback, readUser, &user);
+    if (fn) fn(static_cast<const char*>(data), len, user);
 }
 
 void YbIO::NotifyWrite(const void* data, int len) {
-    YbWriteCallback fn = writeCallback.load(std::memory_order_acquire);
-    if (fn) fn(data, len, writeUser.load(std::memory_order_acquire));
+    void* user = nullptr;
+    YbWriteCallback fn = LoadCallback(writeCallback, writeUser, &user);
+    if (fn) fn(data, len, user);
 }
 
 int YbIO::Write(const void* buf, int len, std::uint32_t timeoutMs) {
@@ -225,16 +258,13 @@ int YbIO::WriteThenRead(const void* cmd, int cmdLen, void* reply, int replyLen,
 }
 
 void YbIO::SetReadCallback(YbReadCallback fn, void* user) {
-    readUser.store(user, std::memory_order_release);
-    readCallback.store(fn, std::memory_order_release);
+    StoreCallback(readCallback, readUser, fn, user);
 }
 
 void YbIO::SetWriteCallback(YbWriteCallback fn, void* user) {
-    writeUser.store(user, std::memory_order_release);
-    writeCallback.store(fn, std::memory_order_release);
+    StoreCallback(writeCallback, writeUser, fn, user);
 }
 
 void YbIO::SetClosedCallback(YbClosedCallback fn, void* user) {
-    closedUser.store(user, std::memory_order_release);
-    closedCallback.store(fn, std::memory_order_release);
+    StoreCallback(closedCallback, closedUser, fn, user);
 }

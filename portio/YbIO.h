@@ -51,9 +51,16 @@ protected:
     // Calls the write callback, if one is set, with the bytes just written.
     void NotifyWrite(const void* data, int len);
 
-    // The callbacks are set while a reader may already run: each user pointer is
-    // published before its function, so a reader never pairs a new function with the
-    // user pointer it replaced.
+    // The callbacks are set while a reader may already run. A function and its user
+    // pointer change together under callbackChanges (odd while a pair changes), and a
+    // caller takes a pair only when the count was even and the same before and after, so a
+    // function is never called with the user pointer of another (or with the null one that
+    // clears it).
+    template <typename Fn>
+    void StoreCallback(std::atomic<Fn>& fn, std::atomic<void*>& user, Fn newFn, void* newUser);
+    template <typename Fn>
+    Fn LoadCallback(const std::atomic<Fn>& fn, const std::atomic<void*>& user, void** userOut);
+
     std::atomic<YbReadCallback> readCallback{nullptr};
     std::atomic<YbWriteCallback> writeCallback{nullptr};
     std::atomic<YbClosedCallback> closedCallback{nullptr};
@@ -61,6 +68,7 @@ protected:
     std::atomic<void*> writeUser{nullptr};
     std::atomic<void*> closedUser{nullptr};
     std::atomic<std::int32_t> closeGuard{0};
+    std::atomic<std::uint32_t> callbackChanges{0};
 };
 
 // The whole-second time-out of the composite operations: the limit is

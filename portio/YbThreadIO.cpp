@@ -44,12 +44,9 @@ char RingBuffer::Pop() {
 
 YbThreadIO::YbThreadIO() : ring(new RingBuffer) {}
 
+// The concrete classes have waited already; here Sleep is YbIO's, so a wait would spin.
 YbThreadIO::~YbThreadIO() {
-    YbStoreFlag(&stopFlag, 1);
-    while (threadsExited.load() != startRequests.load())
-        Sleep(1);
-    while (closeDone.load() != closeRequests.load())
-        Sleep(1);
+    WaitForThreads();
 }
 
 YbThreadIO::Counters YbThreadIO::GetCounters() const {
@@ -68,9 +65,7 @@ void YbThreadIO::StopAndWaitForReader() {
 }
 
 void YbThreadIO::WaitForThreads() {
-    YbStoreFlag(&stopFlag, 1);
-    while (threadsExited.load() != startRequests.load())
-        Sleep(1);
+    StopAndWaitForReader();
     while (closeDone.load() != closeRequests.load())
         Sleep(1);
 }

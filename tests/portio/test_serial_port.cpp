@@ -18,33 +18,17 @@
 
 #include "AsyncFileIO_win.h"
 #include "FakeDevices.h"
+#include "PortTestHelpers.h"
 #include "YbApi.h"
 #include "winapi_base.h"
 
 namespace {
 
+using tessuro::test::DebugCapture;
 using tessuro::test::FakeDeviceTree;
 using tessuro::test::Pty;
-
-// Collects the debugger output while it lives.
-class DebugCapture {
-public:
-    DebugCapture() { winapi::SetDebugOutputSink(&DebugCapture::Sink, this); }
-    ~DebugCapture() { winapi::SetDebugOutputSink(nullptr, nullptr); }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lines;
-    }
-
-private:
-    static void Sink(const char* text, void* user) {
-        auto* self = static_cast<DebugCapture*>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->lines.emplace_back(text);
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
+using tessuro::test::SlowClosedCallback;
+using tessuro::test::WaitFor;
 
 struct ClosedCount {
     std::atomic<int> calls{0};
@@ -56,15 +40,6 @@ struct ClosedCount {
         self->onOtherThread.store(std::this_thread::get_id() != self->caller);
     }
 };
-
-template <typename Predicate>
-bool WaitFor(Predicate done, int maxMs = 5000) {
-    for (int i = 0; i < maxMs; ++i) {
-        if (done()) return true;
-        winapi::Sleep(1);
-    }
-    return done();
-}
 
 TEST(SerialOpenSteps, DevicePathPrefix) {
     struct Case {
@@ -410,6 +385,23 @@ TEST(SerialPort, HangUpClosesThePortOnceOnTheCloseThread) {
     EXPECT_EQ(port.Read(&b, 1, 100), -1);
     port.CloseAndNotify();
     EXPECT_EQ(closed.calls.load(), 1);
+}
+
+// The close thread runs virtual calls on the port until its closed callback returns: the
+// port's destructor waits for it before any part of the port goes.
+TEST(SerialPort, DestroyingThePortWaitsForItsCloseThread) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    SlowClosedCallback closed;
+    {
+        YbComIO_win port;
+        closed.port = &port;
+        port.SetClosedCallback(&SlowClosedCallback::Callback, &closed);
+        ASSERT_TRUE(port.Open(pty.SlavePath().c_str(), 9600, 8, 0, 0, 0));
+        pty.CloseMaster();
+        ASSERT_TRUE(WaitFor([&] { return closed.entered.load(); }));
+    }
+    EXPECT_TRUE(closed.left.load());
 }
 
 TEST(SerialPort, SecondOpenOfTheSameDeviceFails) {

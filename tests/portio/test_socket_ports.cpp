@@ -234,6 +234,27 @@ INSTANTIATE_TEST_SUITE_P(
                       PeerEnd{"PeerResets", true, "recv failed: 10054\n"}),
     [](const ::testing::TestParamInfo<PeerEnd>& info) { return info.param.what; });
 
+// The close thread runs virtual calls on the port until its closed callback returns: the
+// port's destructor waits for it before any part of the port goes.
+TEST(SocketPorts, DestroyingThePortWaitsForItsCloseThread) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    TcpListener printer;
+    SlowClosedCallback closed;
+    ::testing::internal::CaptureStdout();
+    {
+        YbTcpClientIO_win port;
+        closed.port = &port;
+        port.SetClosedCallback(&SlowClosedCallback::Callback, &closed);
+        if (port.Connect(kNoText, "127.0.0.1", printer.port, 5000)) {
+            ::close(printer.Accept());
+            WaitFor([&] { return closed.entered.load(); });
+        }
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(closed.entered.load());
+    EXPECT_TRUE(closed.left.load());
+}
+
 TEST(SocketPorts, SendingAfterThePeerWentAwayFailsWithoutKillingTheProcess) {
     TESSURO_REQUIRE_PRIVATE_NETWORK();
     TcpListener printer;

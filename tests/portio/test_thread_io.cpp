@@ -15,22 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "PortTestHelpers.h"
 #include "ScriptedPort.h"
 #include "YbThreadIO.h"
 
 using tessuro::test::FakeSeconds;
+using tessuro::test::WaitFor;
 
 namespace {
-
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::string Pattern(std::size_t n) {
     std::string s(n, '\0');
@@ -346,6 +338,56 @@ TEST(ThreadIO, DiscardAndClearRecvDropFromTheRing) {
     EXPECT_EQ(port.RingSize(), 0u);
     port.ClearRecv();  // an empty ring returns at once
     port.Close();
+}
+
+// A port whose every device read brings one byte, read by the base Read (which calls the
+// read callback) on a thread of the test's own.
+class EndlessPort : public YbIO {
+public:
+    using YbIO::Open;
+    bool IsOpened() override { return true; }
+    int RawRead(void* buf, int, std::uint32_t, volatile char*) override {
+        *static_cast<char*>(buf) = 'x';
+        return 1;
+    }
+};
+
+struct CallbackOwner {
+    std::atomic<long> calls{0};
+    std::atomic<long> foreignUser{0};
+};
+CallbackOwner g_ownerA;
+CallbackOwner g_ownerB;
+
+void CallbackOfA(const char*, int, void* user) {
+    g_ownerA.calls.fetch_add(1);
+    if (user != &g_ownerA) g_ownerA.foreignUser.fetch_add(1);
+}
+void CallbackOfB(const char*, int, void* user) {
+    g_ownerB.calls.fetch_add(1);
+    if (user != &g_ownerB) g_ownerB.foreignUser.fetch_add(1);
+}
+
+TEST(Callbacks, AReaderNeverPairsAFunctionWithAnotherOnesUserPointer) {
+    EndlessPort port;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        char byte;
+        while (!stop.load())
+            port.Read(&byte, 1, 0);
+    });
+    // Replaced and cleared again and again, as an owner does while the reader runs.
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+        port.SetReadCallback(&CallbackOfA, &g_ownerA);
+        port.SetReadCallback(&CallbackOfB, &g_ownerB);
+        port.SetReadCallback(nullptr, nullptr);
+    }
+    stop.store(true);
+    reader.join();
+    EXPECT_GT(g_ownerA.calls.load() + g_ownerB.calls.load(), 0);
+    EXPECT_EQ(g_ownerA.foreignUser.load(), 0);
+    EXPECT_EQ(g_ownerB.foreignUser.load(), 0);
 }
 
 }  // namespace

@@ -12,41 +12,16 @@
 
 #include "AsyncFileIO_win.h"
 #include "FakeDevices.h"
+#include "PortTestHelpers.h"
 #include "YbApi.h"
 #include "winapi_base.h"
 
 namespace {
 
+using tessuro::test::DebugCapture;
 using tessuro::test::FakeDeviceTree;
 using tessuro::test::Pty;
-
-class DebugCapture {
-public:
-    DebugCapture() { winapi::SetDebugOutputSink(&DebugCapture::Sink, this); }
-    ~DebugCapture() { winapi::SetDebugOutputSink(nullptr, nullptr); }
-    bool Has(const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
-private:
-    static void Sink(const char* text, void* user) {
-        auto* self = static_cast<DebugCapture*>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->lines.emplace_back(text);
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-template <typename Predicate>
-bool WaitFor(Predicate done, int maxMs = 5000) {
-    for (int i = 0; i < maxMs; ++i) {
-        if (done()) return true;
-        winapi::Sleep(1);
-    }
-    return done();
-}
+using tessuro::test::WaitFor;
 
 struct Chunks {
     std::mutex mutex;

@@ -14,17 +14,9 @@
 #include <string>
 #include <thread>
 
-namespace tessuro::test {
+#include "PortTestHelpers.h"
 
-template <typename Condition>
-bool WaitFor(Condition condition, int timeoutMs = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+namespace tessuro::test {
 
 inline sockaddr_in Loopback(std::uint16_t port, const char* ip = "127.0.0.1") {
     sockaddr_in a{};
