@@ -359,9 +359,17 @@ TEST(SerialPort, EmptyQueueReadsReturnAtOnce) {
     volatile char cancel = 0;
     EXPECT_EQ(port.RawRead(buf, sizeof buf, 3600000, &cancel), 0);
     ASSERT_TRUE(pty.Send("xyz"));
-    winapi::Sleep(20);
-    EXPECT_EQ(port.RawRead(buf, sizeof buf, 3600000, &cancel), 3);  // asks only for the 3
-    EXPECT_EQ(std::string(buf, 3), "xyz");
+    // The pty hands the bytes on asynchronously: every read returns at once with what is
+    // waiting, never more, until the three have come.
+    std::string got;
+    ASSERT_TRUE(WaitFor([&] {
+        int n = port.RawRead(buf, sizeof buf, 3600000, &cancel);
+        EXPECT_GE(n, 0);
+        EXPECT_LE(n, 3);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        return got.size() >= 3;
+    }));
+    EXPECT_EQ(got, "xyz");
     port.CloseAndNotify();
 }
 
