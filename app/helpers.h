@@ -26,6 +26,11 @@ QByteArray readFileData(const QString& path);
 
 // The text as NUL-terminated little-endian UTF-16, as the API's wide-text functions take.
 QByteArray toWideCharBytes(const QString& text);
+// That array as the API's wide text; valid while the array lives (to the end of the
+// caller's full expression for a temporary).
+inline const char16_t* wideChars(const QByteArray& utf16) {
+    return reinterpret_cast<const char16_t*>(utf16.constData());
+}
 
 // Appends text unless it is blank or already an item of the combo box.
 void addItemIfAbsent(QComboBox* comboBox, const QString& text);

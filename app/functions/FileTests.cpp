@@ -107,8 +107,7 @@ int testTxtFile(void* handle) {
     const QByteArray wide = toWideCharBytes(readTextFile(path));
     YbPos_EnableKanjiMode(handle);
     YbPos_SetTextEncoding(handle, 1);
-    if (wide.size() >= 2)
-        YbPos_PrintTextUtf8(handle, reinterpret_cast<const char16_t*>(wide.constData()));
+    if (wide.size() >= 2) YbPos_PrintTextUtf8(handle, wideChars(wide));
     YbPos_FeedLines(handle, 3);
     // The closing beep alone tells whether the job went out.
     if (!YbPos_Beep(handle, 3, 300)) showWriteFailedBox();

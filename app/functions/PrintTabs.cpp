@@ -50,8 +50,7 @@ void Widget::on_btnPrintText_clicked() {
     YbPos_EnableKanjiMode(portHandle);
     YbPos_SetTextEncoding(portHandle, 1);
     // Without the terminating unit (no memory for the copy) there is no text to send.
-    if (wide.size() >= 2)
-        YbPos_PrintTextUtf8(portHandle, reinterpret_cast<const char16_t*>(wide.constData()));
+    if (wide.size() >= 2) YbPos_PrintTextUtf8(portHandle, wideChars(wide));
 
     int ok = ui->checkBoxTextPrintOptionCutPaper->isChecked()
                  ? YbPos_FeedAndHalfCutPaper(portHandle)

@@ -12,17 +12,12 @@
 
 namespace {
 
-// Wide text for the API; the array lives until the end of the caller's full expression.
-const char16_t* wide(const QByteArray& utf16) {
-    return reinterpret_cast<const char16_t*>(utf16.constData());
-}
-
 void drawUtf8(void* h, int x, int y, const QString& text) {
-    YbPage_DrawTextUtf8(h, x, y, wide(toWideCharBytes(text)));
+    YbPage_DrawTextUtf8(h, x, y, wideChars(toWideCharBytes(text)));
 }
 
 void drawGbk(void* h, int x, int y, const QString& text) {
-    YbPage_DrawTextGbk(h, x, y, wide(toWideCharBytes(text)));
+    YbPage_DrawTextGbk(h, x, y, wideChars(toWideCharBytes(text)));
 }
 
 int finishJob(void* handle, int lastResult) {
@@ -79,9 +74,9 @@ int printLabel(void* handle, const LabelSample& label) {
     for (const LabelText& t : label.texts) {
         const QByteArray text = toWideCharBytes(t.text);
         if (utf8)
-            YbLabel_DrawTextUtf8(handle, t.x, t.y, t.fontSize, 0, wide(text));
+            YbLabel_DrawTextUtf8(handle, t.x, t.y, t.fontSize, 0, wideChars(text));
         else
-            YbLabel_DrawTextGbk(handle, t.x, t.y, t.fontSize, 0, wide(text));
+            YbLabel_DrawTextGbk(handle, t.x, t.y, t.fontSize, 0, wideChars(text));
     }
     if (!label.barcodeFirst) barcode();
     YbLabel_PageEnd(handle);

@@ -18,17 +18,12 @@ namespace {
 const int kReceiptCapacity = 65536;
 const int kSendTimeoutMs = 10000;
 
-// Wide text for the API; the array lives until the end of the caller's full expression.
-const char16_t* wide(const QByteArray& utf16) {
-    return reinterpret_cast<const char16_t*>(utf16.constData());
-}
-
 void printUtf8(void* h, const QString& text) {
-    YbPos_PrintTextUtf8(h, wide(toWideCharBytes(text)));
+    YbPos_PrintTextUtf8(h, wideChars(toWideCharBytes(text)));
 }
 
 void printGbk(void* h, const QString& text) {
-    YbPos_PrintTextGbk(h, wide(toWideCharBytes(text)));
+    YbPos_PrintTextGbk(h, wideChars(toWideCharBytes(text)));
 }
 
 // Every receipt ends with a beep; only a capture too full to take it is reported.
@@ -237,7 +232,7 @@ void writeStandardMode_80mmSampleTicket1(void* m) {
     YbPos_FeedLines(m, 1);
 
     YbPos_SetAlignment(m, 1);
-    YbPos_PrintBarcodeQrUtf8(m, 0, 1, wide(toWideCharBytes(QStringLiteral("示例餐厅"))));
+    YbPos_PrintBarcodeQrUtf8(m, 0, 1, wideChars(toWideCharBytes(QStringLiteral("示例餐厅"))));
     printUtf8(m, QStringLiteral("\r\n用心服务每一位顾客\r\n服务电话：000-0000-0000\r\n\r\n"));
     threeSegmentRule(m, 2);
 
