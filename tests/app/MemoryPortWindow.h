@@ -51,7 +51,7 @@ inline QByteArray hex(const char* text) {
 inline QStringList writeFailedBoxes(int n) {
     QStringList boxes;
     for (int i = 0; i < n; ++i)
-        boxes << "Warning|Write failed";
+        boxes << warningBox("Warning", "Write failed");
     return boxes;
 }
 

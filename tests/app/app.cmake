@@ -41,3 +41,4 @@ tessuro_add_qtest(test_app_receive SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_receiv
 tessuro_add_qtest(test_app_raw_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_raw_send.cpp)
 tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp)
 tessuro_add_qtest(test_app_json_sample SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_json_sample.cpp)
+tessuro_add_qtest(test_app_modal_answerer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modal_answerer.cpp)

@@ -242,7 +242,7 @@ void DeviceTestsTest::askedValues() {
     ModalAnswerer answerer(answerInput(answer, &seen));
     const QString group = entry == "SetPrintSpeed" ? "Hardware" : "BlackMark";
     QVERIFY(runCatalogueEntry(port.w, group, entry));
-    QCOMPARE(answerer.dialogs, QStringList{"QInputDialog"});
+    QCOMPARE(answerer.dialogs, QStringList{"QInputDialog|" + title + "|" + label});
     QCOMPARE(seen.title, title);
     QCOMPARE(seen.label, label);
     QCOMPARE(seen.value, value);
@@ -307,7 +307,7 @@ void DeviceTestsTest::heatDialog() {
         d->btnCancel->click();
     });
     QVERIFY(runCatalogueEntry(port.w, "Hardware", "SetPrintHeatPara"));
-    QCOMPARE(answerer.dialogs, QStringList{"WqInputDialog"});
+    QCOMPARE(answerer.dialogs, QStringList{"WqInputDialog|HeatPara"});
     const QRect desktop = QApplication::desktop()->geometry();
     QCOMPARE(geometry, QRect(desktop.left() + (desktop.width() - 240) / 2,
                              desktop.top() + (desktop.height() - 200) / 2, 240, 200));

@@ -12,6 +12,7 @@
 #include "functions/FileTests.h"
 
 using tessuro::test::chooseFile;
+using tessuro::test::fileDialog;
 using tessuro::test::hex;
 using tessuro::test::hexPairs;
 using tessuro::test::MemoryPortWindow;
@@ -129,7 +130,8 @@ void FileTestsTest::binFile() {
     {
         ModalAnswerer answerer(chooseFile(path));
         testBinFile(m);
-        QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+        QCOMPARE(answerer.dialogs,
+                 QStringList{fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)")});
         QVERIFY(answerer.messageBoxes.isEmpty());
     }
     QCOMPARE(memoryBytes(m), bytes);
@@ -146,7 +148,8 @@ void FileTestsTest::binFileThroughTheCatalogue() {
     MemoryPortWindow port;
     ModalAnswerer answerer(chooseFile(path));
     QVERIFY(runCatalogueEntry(port.w, "PrintFile", "Bin File"));
-    QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+    QCOMPARE(answerer.dialogs,
+             QStringList{fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)")});
     QCOMPARE(port.take(), QByteArray("\x1B\x69"));
 }
 
@@ -212,7 +215,10 @@ void FileTestsTest::cancelledDialogsSendNothing() {
     testBinFile(m);
     testTxtFile(m);
     testBinFile(nullptr);  // no warning either: nothing was attempted
-    QCOMPARE(answerer.dialogs, (QStringList{"QFileDialog", "QFileDialog", "QFileDialog"}));
+    QCOMPARE(answerer.dialogs,
+             (QStringList{fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)"),
+                          fileDialog("Open File", "Text files (*.txt);;All Files (*.*)"),
+                          fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)")}));
     QVERIFY(answerer.messageBoxes.isEmpty());
     QCOMPARE(YbPort_GetMemoryLength(m), 0);
     YbPort_Close(m);

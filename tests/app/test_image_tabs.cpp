@@ -16,8 +16,10 @@
 
 using tessuro::test::chooseFile;
 using tessuro::test::closedHandle;
+using tessuro::test::fileDialog;
 using tessuro::test::hex;
 using tessuro::test::hexPairs;
+using tessuro::test::informationBox;
 using tessuro::test::MemoryPortWindow;
 using tessuro::test::ModalAnswerer;
 using tessuro::test::writeFailedBoxes;
@@ -175,7 +177,8 @@ void ImageTabsTest::proposedSize() {
     {
         ModalAnswerer answerer(chooseFile(path));
         QTest::mouseClick(w->ui->btnSelectImageFile, Qt::LeftButton);
-        QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+        QCOMPARE(answerer.dialogs,
+                 QStringList{fileDialog("Select Image", "Image File(*.bmp *.jpg *.png)")});
     }
     QCOMPARE(w->ui->lineEditImageFile->text(), path);
     QCOMPARE(w->ui->lineEditImagePrintWidth->text(), proposedWidth);
@@ -420,7 +423,7 @@ void ImageTabsTest::compressionMeasure() {
                              "压缩比：%2%\r\n")
                              .arg(jbig)
                              .arg(jbig * 100 / 32);
-    QCOMPARE(answerer.messageBoxes, QStringList{"|" + text});
+    QCOMPARE(answerer.messageBoxes, QStringList{informationBox(QString(), text)});
     QVERIFY(port.take().isEmpty());  // nothing for the open port
 }
 
@@ -438,7 +441,8 @@ void ImageTabsTest::compressionMeasureWithoutPlainSize() {
     QCOMPARE(answerer.messageBoxes.size(), 1);
     const QString text = answerer.messageBoxes.first();
     QVERIFY2(
-        text.startsWith("|不使用压缩算法时，指令总大小：0\r\n使用JBIG压缩算法时，指令总大小："),
+        text.startsWith(
+            "Information/Ok/|不使用压缩算法时，指令总大小：0\r\n使用JBIG压缩算法时，指令总大小："),
         qPrintable(text));
     QVERIFY2(text.endsWith("\r\n压缩比：-\r\n"), qPrintable(text));
     QVERIFY(!text.contains("指令总大小：0\r\n压缩比"));  // the JBIG form fitted
@@ -525,7 +529,8 @@ void ImageTabsTest::userCharacterFileChooser() {
     {
         ModalAnswerer answerer(chooseFile(path));
         QTest::mouseClick(w->ui->btnSelectUserKanjiImage, Qt::LeftButton);
-        QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+        QCOMPARE(answerer.dialogs,
+                 QStringList{fileDialog("Select Image", "Image File(*.bmp *.jpg *.png)")});
     }
     QCOMPARE(w->ui->lineEditUserKanjiImage->text(), path);
     ModalAnswerer cancel(chooseFile(QString()));

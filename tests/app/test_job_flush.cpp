@@ -45,7 +45,7 @@ void JobFlushTest::eachTestIsAJob() {
     QTest::mouseClick(w->ui->btnPrintText, Qt::LeftButton);
     YbPort_Close(w->portHandle);
     w->portHandle = nullptr;
-    QCOMPARE(answerer.dialogs, QStringList{"QInputDialog"});
+    QCOMPARE(answerer.dialogs, QStringList{"QInputDialog|BlackMark|MaxFindLength(mm): "});
     QVERIFY(answerer.messageBoxes.isEmpty());
 
     const std::vector<tessuro::test::CupsJob> jobs = cups.WaitForEndedJobs(4);

@@ -17,6 +17,7 @@
 using tessuro::test::closedHandle;
 using tessuro::test::MemoryPortWindow;
 using tessuro::test::ModalAnswerer;
+using tessuro::test::warningBox;
 using tessuro::test::writeFailedBoxes;
 
 namespace {
@@ -240,7 +241,7 @@ void LabelBarcodeTest::textBeyondTheBufferIsNotSent() {
     ui->lineEditBarcodeLabelTabBarcodeContent->setText(QString(room + 1, '7'));
     QTest::mouseClick(ui->btnBarcodeLabelTabPrintBarcode, Qt::LeftButton);
     QVERIFY(port.take().isEmpty());
-    QCOMPARE(answerer.messageBoxes, QStringList{"Warning|Label commands too long"});
+    QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Label commands too long")});
 
     // Many columns, and values whose products leave 32 bits: refused as well, promptly.
     setFields(ui, "108", "15", "30", "2", "1", "2");

@@ -14,6 +14,7 @@
 #include "ui_widget.h"
 #include "widget.h"
 
+using tessuro::test::fileDialog;
 using tessuro::test::hex;
 using tessuro::test::hpos;
 using tessuro::test::le16;
@@ -25,6 +26,7 @@ using tessuro::test::occurrences;
 using tessuro::test::rect;
 using tessuro::test::utf8;
 using tessuro::test::vpos;
+using tessuro::test::warningBox;
 
 namespace {
 
@@ -469,7 +471,7 @@ void PageLabelTicketsTest::failingPrinter() {
     ModalAnswerer answerer;
     MemoryPrinter printer(1);
     test(nullHandle ? nullptr : printer.handle);
-    QCOMPARE(answerer.messageBoxes, QStringList{"Warning|Write failed"});
+    QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Write failed")});
     QCOMPARE(printer.bytes().size(), 0);
 }
 
@@ -508,7 +510,9 @@ void PageLabelTicketsTest::catalogueRunsTheTickets() {
                  qPrintable(entries->item(i)->text()));
         sent = all.size();
     }
-    QCOMPARE(answerer.dialogs, (QStringList{"QFileDialog", "QInputDialog"}));
+    QCOMPARE(answerer.dialogs,
+             (QStringList{fileDialog("Select Image", "Image File(*.bmp *.jpg *.png)"),
+                          "QInputDialog|PrintPDF417Code|Code: "}));
     QVERIFY(answerer.messageBoxes.isEmpty());
     YbPort_Close(w->portHandle);
     w->portHandle = nullptr;

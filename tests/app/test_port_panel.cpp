@@ -17,6 +17,7 @@
 
 using tessuro::test::chooseFile;
 using tessuro::test::fileBytes;
+using tessuro::test::fileDialog;
 using tessuro::test::makeWindow;
 using tessuro::test::ModalAnswerer;
 
@@ -284,22 +285,29 @@ void PortPanelTest::fileChoosers_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("edit");
     QTest::addColumn<bool>("choose");
+    QTest::addColumn<QString>("dialog");
+    const QString filePort = fileDialog("Select File", "Bin File(*.bin)");
+    // No caption and no filter: the toolkit's own.
+    const QString savePath = fileDialog("Save As", "All Files (*)");
+    const QString commandFile =
+        fileDialog("Select File", "Cmd Files (*.bin *.prn *.txt);;All Files (*.*)");
     QTest::newRow("file port") << "btnSelectFile"
-                               << "lineEditFileName" << true;
+                               << "lineEditFileName" << true << filePort;
     QTest::newRow("file port cancelled") << "btnSelectFile"
-                                         << "lineEditFileName" << false;
+                                         << "lineEditFileName" << false << filePort;
     QTest::newRow("save path") << "btnSelectRecvSavePath"
-                               << "lineEditRecvSavePath" << true;
+                               << "lineEditRecvSavePath" << true << savePath;
     QTest::newRow("command file 3") << "btnSelectFile3"
-                                    << "lineEditFile3" << true;
+                                    << "lineEditFile3" << true << commandFile;
     QTest::newRow("command file 5 cancelled") << "btnSelectFile5"
-                                              << "lineEditFile5" << false;
+                                              << "lineEditFile5" << false << commandFile;
 }
 
 void PortPanelTest::fileChoosers() {
     QFETCH(QString, button);
     QFETCH(QString, edit);
     QFETCH(bool, choose);
+    QFETCH(QString, dialog);
     auto w = makeWindow();
     w->show();
     // Open dialogs need a file that exists; save dialogs one that does not yet.
@@ -313,7 +321,7 @@ void PortPanelTest::fileChoosers() {
     lineEdit->setText("before");
     ModalAnswerer answerer(chooseFile(choose ? chosen : QString()));
     QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
-    QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+    QCOMPARE(answerer.dialogs, QStringList{dialog});
     QCOMPARE(lineEdit->text(), choose ? chosen : QString("before"));
     // Choosing the output file also selects the file port.
     if (button == "btnSelectFile") QCOMPARE(w->ui->rbFile->isChecked(), choose);

@@ -21,6 +21,7 @@ using tessuro::test::hex;
 using tessuro::test::hexPairs;
 using tessuro::test::MemoryPortWindow;
 using tessuro::test::ModalAnswerer;
+using tessuro::test::warningBox;
 using tessuro::test::writeFailedBoxes;
 
 namespace {
@@ -254,7 +255,7 @@ void PrintTabsTest::withoutPortEachPrintWarnsOnce() {
     ModalAnswerer answerer;
     w->ui->checkBoxTextPrintOptionCutPaper->setChecked(true);
     QTest::mouseClick(w->ui->btnPrintText, Qt::LeftButton);
-    QCOMPARE(answerer.messageBoxes, QStringList{"Warning|Write failed"});
+    QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Write failed")});
     QTest::mouseClick(w->ui->btnPrintBarcode, Qt::LeftButton);
     QTest::mouseClick(w->ui->btnPrintQRCode, Qt::LeftButton);
     QCOMPARE(answerer.messageBoxes, writeFailedBoxes(3));

@@ -80,7 +80,7 @@ private:
     std::thread worker;
 };
 
-// Runs a query test on handle and returns the box it showed as "title|text".
+// Runs a query test on handle and returns the boxes it showed, as the answerer records them.
 QStringList runQuery(FunctionTestFunc test, void* handle) {
     ModalAnswerer answerer;
     test(handle);
@@ -205,30 +205,33 @@ void QueryTestsTest::answeringPrinter_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("box");
-    QTest::newRow("check, accepted") << FunctionTestFunc(testCheckPrinter) << kMakerRequest
-                                     << QByteArray("_Vantrel", 9) << "CheckPrinter|Check Success";
+    QTest::newRow("check, accepted")
+        << FunctionTestFunc(testCheckPrinter) << kMakerRequest << QByteArray("_Vantrel", 9)
+        << "Information/Ok/CheckPrinter|Check Success";
     QTest::newRow("check, another maker")
         << FunctionTestFunc(testCheckPrinter) << kMakerRequest << QByteArray("_Other", 7)
-        << "CheckPrinter|Unknown Printer";
+        << "Information/Ok/CheckPrinter|Unknown Printer";
     QTest::newRow("buffer empty") << FunctionTestFunc(testQueryPrinterBufferEmpty) << kBufferRequest
-                                  << hex("00") << "QueryPrinterBufferEmpty|Empty";
+                                  << hex("00") << "Information/Ok/QueryPrinterBufferEmpty|Empty";
     QTest::newRow("status 16 12 12 12")
         << FunctionTestFunc(testQueryPrinterStatus) << kStatusRequest << hex("16 12 12 12")
-        << "QueryPrinterStatus|Query Success 16 12 12 12\r\nPaper not takeout\r\n";
+        << "Information/Ok/QueryPrinterStatus|Query Success 16 12 12 12\r\nPaper not takeout\r\n";
     QTest::newRow("status 12 12 00 1E")
         << FunctionTestFunc(testQueryPrinterStatus) << kStatusRequest << hex("12 12 00 1E")
-        << "QueryPrinterStatus|Query Success 12 12 00 1E\r\nDrawer opened\r\nPaper near end\r\n";
-    QTest::newRow("status all FF") << FunctionTestFunc(testQueryPrinterStatus) << kStatusRequest
-                                   << hex("FF FF FF FF") << "QueryPrinterStatus|Query Failed\r\n";
+        << "Information/Ok/QueryPrinterStatus|Query Success 12 12 00 1E\r\nDrawer opened\r\nPaper "
+           "near end\r\n";
+    QTest::newRow("status all FF")
+        << FunctionTestFunc(testQueryPrinterStatus) << kStatusRequest << hex("FF FF FF FF")
+        << "Information/Ok/QueryPrinterStatus|Query Failed\r\n";
     QTest::newRow("ticket printed")
         << FunctionTestFunc(testQueryPrintResult) << kFirstTicketRequest
-        << hex("37 22 01 00 00 00 00") << "QueryPrintResult|Print success";
+        << hex("37 22 01 00 00 00 00") << "Information/Ok/QueryPrintResult|Print success";
     QTest::newRow("ticket not printed")
         << FunctionTestFunc(testQueryPrintResult) << kFirstTicketRequest
-        << hex("37 33 01 00 00 00 00") << "QueryPrintResult|No paper";
+        << hex("37 33 01 00 00 00 00") << "Information/Ok/QueryPrintResult|No paper";
     QTest::newRow("printer offline")
         << FunctionTestFunc(testQueryPrintResult) << kFirstTicketRequest << hex("1A")
-        << "QueryPrintResult|Printer offline";
+        << "Information/Ok/QueryPrintResult|Printer offline";
 }
 
 void QueryTestsTest::answeringPrinter() {
@@ -247,11 +250,12 @@ void QueryTestsTest::silentPrinter_data() {
     QTest::addColumn<FunctionTestFunc>("test");
     QTest::addColumn<QString>("box");
     // Each waits the whole 3000 ms for an answer that never comes.
-    QTest::newRow("check") << FunctionTestFunc(testCheckPrinter) << "CheckPrinter|No Response";
+    QTest::newRow("check") << FunctionTestFunc(testCheckPrinter)
+                           << "Information/Ok/CheckPrinter|No Response";
     QTest::newRow("buffer") << FunctionTestFunc(testQueryPrinterBufferEmpty)
-                            << "QueryPrinterBufferEmpty|Not empty";
+                            << "Information/Ok/QueryPrinterBufferEmpty|Not empty";
     QTest::newRow("ticket") << FunctionTestFunc(testQueryPrintResult)
-                            << "QueryPrintResult|Print failed";
+                            << "Information/Ok/QueryPrintResult|Print failed";
 }
 
 void QueryTestsTest::silentPrinter() {
@@ -272,15 +276,17 @@ void QueryTestsTest::withoutReadablePort_data() {
     QTest::addColumn<QStringList>("boxes");
     // A memory port takes the request but cannot be read.
     QTest::newRow("memory port") << true
-                                 << QStringList{"CheckPrinter|Read failed",
-                                                "QueryPrinterBufferEmpty|Port closed",
-                                                "QueryPrinterStatus|Query Failed\r\n",
-                                                "QueryPrintResult|Read failed"};
+                                 << QStringList{
+                                        "Information/Ok/CheckPrinter|Read failed",
+                                        "Information/Ok/QueryPrinterBufferEmpty|Port closed",
+                                        "Information/Ok/QueryPrinterStatus|Query Failed\r\n",
+                                        "Information/Ok/QueryPrintResult|Read failed"};
     QTest::newRow("null handle") << false
-                                 << QStringList{"CheckPrinter|Port closed",
-                                                "QueryPrinterBufferEmpty|Port closed",
-                                                "QueryPrinterStatus|Query Failed\r\n",
-                                                "QueryPrintResult|Port closed"};
+                                 << QStringList{
+                                        "Information/Ok/CheckPrinter|Port closed",
+                                        "Information/Ok/QueryPrinterBufferEmpty|Port closed",
+                                        "Information/Ok/QueryPrinterStatus|Query Failed\r\n",
+                                        "Information/Ok/QueryPrintResult|Port closed"};
 }
 
 void QueryTestsTest::withoutReadablePort() {
@@ -302,7 +308,7 @@ void QueryTestsTest::printerThatHangsUp() {
     QVERIFY(h);
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(runQuery(testCheckPrinter, h), QStringList{"CheckPrinter|Port closed"});
+    QCOMPARE(runQuery(testCheckPrinter, h), QStringList{"Information/Ok/CheckPrinter|Port closed"});
     QVERIFY(timer.elapsed() < 2900);
     YbPort_Close(h);
 }
@@ -320,8 +326,8 @@ void QueryTestsTest::translatedCatalogueKeepsTheTitle() {
     QVERIFY(w->portHandle);
     ModalAnswerer answerer;
     QVERIFY(tessuro::test::runCatalogueEntry(w.get(), group, entry));
-    QCOMPARE(answerer.messageBoxes,
-             QStringList{"QueryPrinterStatus|Query Success 16 12 12 12\r\nPaper not takeout\r\n"});
+    QCOMPARE(answerer.messageBoxes, QStringList{"Information/Ok/QueryPrinterStatus|Query Success "
+                                                "16 12 12 12\r\nPaper not takeout\r\n"});
 }
 
 QTEST_MAIN(QueryTestsTest)

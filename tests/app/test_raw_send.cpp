@@ -14,6 +14,7 @@ using tessuro::test::fileBytes;
 using tessuro::test::hexPairs;
 using tessuro::test::makeWindow;
 using tessuro::test::ModalAnswerer;
+using tessuro::test::warningBox;
 
 namespace {
 
@@ -200,7 +201,7 @@ void RawSendTest::sendWithoutPortWarns() {
     ModalAnswerer answerer;
     w->ui->plainTextEditSendCmd->setPlainText("1B 40");
     QTest::mouseClick(w->ui->btnSendCmd, Qt::LeftButton);
-    QCOMPARE(answerer.messageBoxes, QStringList{"Warning|Write failed"});
+    QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Write failed")});
     // The JSON tab's send reports the same way.
     QVERIFY(QMetaObject::invokeMethod(w.get(), "on_btnPrintJsonSample_clicked"));
     QCOMPARE(answerer.messageBoxes.size(), 2);

@@ -20,6 +20,7 @@
 #include "functions/SampleTickets.h"
 
 using tessuro::test::chooseFile;
+using tessuro::test::fileDialog;
 using tessuro::test::gbk;
 using tessuro::test::hex;
 using tessuro::test::hpos;
@@ -28,6 +29,7 @@ using tessuro::test::missingInOrder;
 using tessuro::test::ModalAnswerer;
 using tessuro::test::occurrences;
 using tessuro::test::utf8;
+using tessuro::test::warningBox;
 
 namespace {
 
@@ -177,7 +179,7 @@ void StandardTicketsTest::receiptSentInOneWrite() {
         MemoryPrinter printer(rendered.size() - 1);
         r.test(printer.handle);
         QCOMPARE(printer.bytes().size(), 0);
-        QCOMPARE(answerer.messageBoxes, QStringList{"Warning|Write failed"});
+        QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Write failed")});
     }
     {
         MemoryPrinter printer(rendered.size());
@@ -319,7 +321,8 @@ void StandardTicketsTest::pictureReceipt() {
     ModalAnswerer answerer(chooseFile(path));
     MemoryPrinter printer(65536);
     testStandardMode_58mmSampleTicket2(printer.handle);
-    QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+    QCOMPARE(answerer.dialogs,
+             QStringList{fileDialog("Select Image", "Image File(*.bmp *.jpg *.png)")});
 
     // 24 columns of 3 bytes, top bit first: the left twelve columns dark, the rest white.
     QByteArray columns = QByteArray(36, '\xFF') + QByteArray(36, '\0');
@@ -352,7 +355,8 @@ void StandardTicketsTest::pictureDialogWithoutPicture() {
     ModalAnswerer answerer(chooseFile(cancel ? QString() : path));
     MemoryPrinter printer(65536);
     testStandardMode_58mmSampleTicket2(nullPrinter ? nullptr : printer.handle);
-    QCOMPARE(answerer.dialogs, QStringList{"QFileDialog"});
+    QCOMPARE(answerer.dialogs,
+             QStringList{fileDialog("Select Image", "Image File(*.bmp *.jpg *.png)")});
     QCOMPARE(printer.bytes().size(), 0);
     QCOMPARE(answerer.messageBoxes.size(), boxes);
 }
@@ -425,7 +429,7 @@ void StandardTicketsTest::fullCaptureStillSent() {
     ModalAnswerer answerer;
     MemoryPrinter m(64);
     writeStandardMode_58mmSampleTicket1(m.handle);
-    QCOMPARE(answerer.messageBoxes, QStringList{"Warning|Write failed"});
+    QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Write failed")});
     const QByteArray captured = m.bytes();
     QVERIFY(!captured.isEmpty());
     QVERIFY(captured.startsWith(hex("1B40")));
@@ -470,7 +474,7 @@ void StandardTicketsTest::failingPrinter() {
     tests.value(entry)(nullHandle ? nullptr : printer.handle);
     QCOMPARE(answerer.messageBoxes.size(), boxes);
     for (const QString& box : answerer.messageBoxes)
-        QCOMPARE(box, QString("Warning|Write failed"));
+        QCOMPARE(box, warningBox("Warning", "Write failed"));
     QCOMPARE(printer.bytes().size(), 0);
 }
 
@@ -481,7 +485,7 @@ void StandardTicketsTest::printerHungUp() {
     QTRY_VERIFY_WITH_TIMEOUT(printer.closed, 5000);
     ModalAnswerer answerer;
     testStandardMode_80mmSampleTicket2(printer.handle);
-    QCOMPARE(answerer.messageBoxes, QStringList{"Warning|Write failed"});
+    QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Write failed")});
 }
 
 QTEST_MAIN(StandardTicketsTest)

@@ -3,60 +3,174 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "widget.h"
 
 namespace tessuro::test {
 
-ModalAnswerer::ModalAnswerer(Handler h) : handler(std::move(h)) {
-    connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
-    timer.start(10);
+namespace {
+
+// Names of the set flags of a flag enumeration, joined by "," (one name per bit: the
+// enumeration's aliases such as FirstButton are left out).
+template <typename Flags>
+QString flagNames(Flags flags) {
+    const QMetaEnum e = QMetaEnum::fromType<Flags>();
+    QStringList names;
+    for (unsigned bit = 1; bit != 0; bit <<= 1)
+        if (unsigned(flags) & bit) names << QString::fromLatin1(e.valueToKey(int(bit)));
+    return names.join(',');
 }
 
-void ModalAnswerer::poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    for (const QPointer<QWidget>& done : answered)
-        if (done == modal) return;
-    answered.append(modal);
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        messageBoxes.append(box->windowTitle() + "|" + box->text());
-    } else {
-        dialogs.append(QString::fromLatin1(modal->metaObject()->className()));
+QString describeBox(const QMessageBox* box) {
+    const QMetaEnum icons = QMetaEnum::fromType<QMessageBox::Icon>();
+    return QString::fromLatin1(icons.valueToKey(box->icon())) + "/" +
+           flagNames(box->standardButtons()) + "/" + box->windowTitle() + "|" + box->text();
+}
+
+QString describeDialog(const QWidget* modal) {
+    QString text =
+        QString::fromLatin1(modal->metaObject()->className()) + "|" + modal->windowTitle();
+    if (auto* files = qobject_cast<const QFileDialog*>(modal))
+        text += "|" + files->nameFilters().join(";;");
+    else if (auto* input = qobject_cast<const QInputDialog*>(modal))
+        text += "|" + input->labelText();
+    return text;
+}
+
+// Fails the running test function (a check, so that an expected failure can cover it).
+void failTest(const QString& why) {
+    QTest::qVerify(false, "modal answered", qPrintable(why), __FILE__, __LINE__);
+}
+
+void forceClose(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+    if (modal->isVisible()) modal->hide();
+}
+
+// Watches every window that is shown and hands each modal one, once per showing, to the
+// answerer that lives at that moment. Showings are queued and answered from the event
+// loop that the dialog runs, never from inside show().
+class ModalWatch : public QObject {
+public:
+    static ModalWatch* instance;
+    QList<ModalAnswerer*> answerers;
+
+    explicit ModalWatch(QObject* parent) : QObject(parent) {
+        QCoreApplication::instance()->installEventFilter(this);
     }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->isWindow()) {
+            shown.append(static_cast<QWidget*>(object));
+            QTimer::singleShot(0, this, &ModalWatch::answerShown);
+        }
+        return false;
+    }
+
+private:
+    void answerShown() {
+        // Answering may run a nested event loop that comes back here: take each showing
+        // off the queue before answering it.
+        while (!shown.isEmpty()) {
+            QPointer<QWidget> modal = shown.takeFirst();
+            if (!modal || !modal->isVisible() || !modal->isModal()) continue;
+            if (!answerers.isEmpty()) {
+                answerers.last()->answer(modal);
+                continue;
+            }
+            failTest(QString("a modal \"%1\" (%2) appeared while nothing answers dialogs")
+                         .arg(modal->windowTitle(), modal->metaObject()->className()));
+            forceClose(modal);
+        }
+    }
+
+    QList<QPointer<QWidget>> shown;
+};
+
+ModalWatch* ModalWatch::instance = nullptr;
+
+void installModalWatch() {
+    if (!ModalWatch::instance) ModalWatch::instance = new ModalWatch(QCoreApplication::instance());
+}
+
+}  // namespace
+
+void installModalWatchAtStart() {
+    installModalWatch();
+}
+
+ModalAnswerer::ModalAnswerer(Handler h) : handler(std::move(h)) {
+    installModalWatch();
+    ModalWatch::instance->answerers.append(this);
+}
+
+ModalAnswerer::~ModalAnswerer() {
+    if (ModalWatch::instance) ModalWatch::instance->answerers.removeAll(this);
+}
+
+void ModalAnswerer::answer(QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box)
+        messageBoxes.append(describeBox(box));
+    else
+        dialogs.append(describeDialog(modal));
+    QPointer<QWidget> guard(modal);
     if (handler) {
         handler(modal);
-        return;
-    }
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    } else if (box) {
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ok->click();
         else
             box->done(0);
-    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
     } else {
-        modal->close();
+        forceClose(modal);
     }
+    if (guard && guard->isVisible()) {
+        const QString title = guard->windowTitle();
+        unanswered.append(title);
+        failTest(QString("the modal \"%1\" (%2) was still open after its answer")
+                     .arg(title, guard->metaObject()->className()));
+        forceClose(guard);
+    }
+}
+
+QString warningBox(const QString& title, const QString& text) {
+    return "Warning/Ok/" + title + "|" + text;
+}
+
+QString informationBox(const QString& title, const QString& text) {
+    return "Information/Ok/" + title + "|" + text;
+}
+
+QString fileDialog(const QString& caption, const QString& filters) {
+    return "QFileDialog|" + caption + "|" + filters;
 }
 
 ModalAnswerer::Handler chooseFile(const QString& path) {
     return [path](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) {
-            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+        if (!dialog || path.isEmpty()) {
+            forceClose(modal);
             return;
         }
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
+        // selectFile leaves the name field alone while that field has the focus, and
+        // whether it has it yet depends on timing: write the name into the field as well.
         dialog->selectFile(path);
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
         static_cast<QDialog*>(dialog)->accept();  // protected in QFileDialog
     };
 }
@@ -100,3 +214,10 @@ QString hexPairs(const QByteArray& bytes) {
 }
 
 }  // namespace tessuro::test
+
+// Every test program watches for modal widgets from its start, so that a dialog shown
+// while nothing answers fails the test instead of hanging it.
+static void tessuroInstallModalWatch() {
+    tessuro::test::installModalWatchAtStart();
+}
+Q_COREAPP_STARTUP_FUNCTION(tessuroInstallModalWatch)

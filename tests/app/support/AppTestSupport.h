@@ -5,10 +5,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 #include <functional>
@@ -33,26 +31,45 @@ class QWidget;
 
 namespace tessuro::test {
 
-// Answers every modal widget that appears while it lives, so that no box or dialog can
-// hang a test. The handler gets each modal widget once and must close it; without a
-// handler, message boxes are answered with OK and every other dialog is rejected.
+// Answers every modal widget that is shown while it lives, so that no box or dialog can
+// hang a test. Each showing is answered once, however quickly one dialog follows another
+// (the toolkit's static dialogs live on the stack, so two in a row can share an address).
+// The handler gets each modal widget and must close it; without a handler, message boxes
+// are answered with OK and every other dialog is rejected. A modal widget that is still
+// open after its answer, or one shown while no answerer lives, fails the running test at
+// once with its title and is closed, so the test goes on instead of hanging.
 class ModalAnswerer : public QObject {
 public:
     using Handler = std::function<void(QWidget* modal)>;
     explicit ModalAnswerer(Handler handler = Handler());
+    ~ModalAnswerer() override;
 
-    // "title|text" of each message box seen, in order.
+    // Each message box seen, in order, as "<icon>/<buttons>/<title>|<text>", the icon and
+    // buttons by their enumerator names ("Warning/Ok/Warning|Write failed"; several
+    // buttons joined by ",").
     QStringList messageBoxes;
-    // Class names of the other modal widgets seen, in order.
+    // The other modal widgets seen, in order, as "<class>|<title>", with "|<filters>"
+    // (joined by ";;") for a file dialog and "|<label>" for an input dialog.
     QStringList dialogs;
+    // Titles of the modal widgets that were still open after their answer.
+    QStringList unanswered;
+
+    // Records and answers one modal widget (called by the process-wide watch).
+    void answer(QWidget* modal);
 
 private:
-    void poll();
-
     Handler handler;
-    QTimer timer;
-    QList<QPointer<QWidget>> answered;
 };
+
+// Installs the process-wide watch that hands modal widgets to the living answerer (done
+// when each test program starts).
+void installModalWatchAtStart();
+
+// The recorded form of a message box (see ModalAnswerer::messageBoxes).
+QString warningBox(const QString& title, const QString& text);
+QString informationBox(const QString& title, const QString& text);
+// The recorded form of a file dialog (see ModalAnswerer::dialogs).
+QString fileDialog(const QString& caption, const QString& filters);
 
 // A handler that chooses path in a file dialog (an empty path cancels it).
 ModalAnswerer::Handler chooseFile(const QString& path);
