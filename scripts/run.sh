@@ -2,7 +2,5 @@
 # Installs what is missing, builds the program and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSURO_BUILD_TESTS=OFF
-cmake --build build/release -j "$(nproc)" --target tessuro
+scripts/build.sh
 exec build/release/app/tessuro "$@"

@@ -9,5 +9,7 @@ tessuro_add_qtest(test_app_file_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_fil
 # The end-of-job flush, seen as print jobs of a private CUPS daemon (skipped without root).
 tessuro_add_qtest(test_app_job_flush SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_job_flush.cpp
                   ${CMAKE_SOURCE_DIR}/tests/portio/PrivateCups.cpp TIMEOUT 60)
-target_include_directories(test_app_job_flush PRIVATE ${CMAKE_SOURCE_DIR}/tests/portio)
-target_link_libraries(test_app_job_flush PRIVATE Tessuro::cups)
+if(TARGET test_app_job_flush)
+    target_include_directories(test_app_job_flush PRIVATE ${CMAKE_SOURCE_DIR}/tests/portio)
+    target_link_libraries(test_app_job_flush PRIVATE Tessuro::cups)
+endif()

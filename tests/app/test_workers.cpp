@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <mutex>
 
 #include "AppTestSupport.h"
 #include "YbApi.h"
@@ -45,6 +46,24 @@ QPair<void*, QString> open(const YbIOPortConfiguration& port) {
     if (answers != 1) return {nullptr, QString("%1 answers").arg(answers)};
     return answer;
 }
+
+// The save worker's answers, collected on this thread: the worker answers on its own, and
+// a spy connected there directly would fill its list while this thread reads it.
+struct SaveAnswers : QObject {
+    struct Answer {
+        QString path;
+        QByteArray data;
+        qint64 saveId;
+        bool result;
+    };
+    explicit SaveAnswers(SaveFileWorkController& saver) {
+        connect(&saver.workObject, &SaveFileWorkObject::onSaveDataFinished, this,
+                [this](QString path, QByteArray data, qint64 id, bool result) {
+                    got << Answer{path, data, id, result};
+                });
+    }
+    QList<Answer> got;
+};
 
 // A TCP listener on the loopback address at a free port.
 class LoopbackListener {
@@ -166,30 +185,35 @@ void WorkersTest::controllerOpensOnItsThread() {
     qRegisterMetaType<YbIOPortConfiguration>("YbIOPortConfiguration");
     QTemporaryDir dir;
     Controller controller;
-    QThread* ranOn = nullptr;
-    void* handle = nullptr;
-    int answers = 0;
+    // Recorded on the worker's thread, read on this one.
+    std::mutex m;
+    QList<QThread*> ranOn;
+    QList<void*> handles;
+    auto answers = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        return handles.size();
+    };
     connect(
         controller.worker, &Worker::doOpenPortFinished, controller.worker,
         [&](void* h, QString) {
-            ranOn = QThread::currentThread();
-            handle = h;
-            ++answers;
+            std::lock_guard<std::mutex> lock(m);
+            ranOn << QThread::currentThread();
+            handles << h;
         },
         Qt::DirectConnection);
-    QSignalSpy spy(controller.worker, &Worker::doOpenPortFinished);
     for (const char* name : {"a.bin", "b.bin"}) {
         YbIOPortConfiguration port = zeroed();
         port.portType = PortTypeFile;
         setText(port.filePath, dir.filePath(name).toLocal8Bit());
         emit controller.doOpenPort(port);
     }
-    QTRY_COMPARE(spy.count(), 2);
-    QCOMPARE(answers, 2);
-    QCOMPARE(ranOn, &controller.workerThread);
-    QVERIFY(handle != nullptr);
-    for (const QList<QVariant>& answer : spy)
-        YbPort_Close(answer[0].value<void*>());
+    QTRY_COMPARE(answers(), 2);
+    std::lock_guard<std::mutex> lock(m);
+    QCOMPARE(ranOn, (QList<QThread*>{&controller.workerThread, &controller.workerThread}));
+    for (void* h : handles) {
+        QVERIFY(h != nullptr);
+        YbPort_Close(h);
+    }
     QVERIFY(QFile::exists(dir.filePath("a.bin")) && QFile::exists(dir.filePath("b.bin")));
 }
 
@@ -202,27 +226,27 @@ void WorkersTest::saveAppendsInOrder() {
     seed.close();
 
     SaveFileWorkController saver;
-    QSignalSpy spy(&saver.workObject, &SaveFileWorkObject::onSaveDataFinished);
+    SaveAnswers spy(saver);
     emit saver.doSaveData(path, QByteArray("first,"), 7);
     emit saver.doSaveData(path, QByteArray("second"), 8);
-    QTRY_COMPARE(spy.count(), 2);
+    QTRY_COMPARE(spy.got.size(), 2);
     QCOMPARE(fileBytes(path), QByteArray("old:first,second"));
-    QCOMPARE(spy[0][0].toString(), path);
-    QCOMPARE(spy[0][1].toByteArray(), QByteArray("first,"));
-    QCOMPARE(spy[0][2].toLongLong(), 7LL);
-    QCOMPARE(spy[0][3].toBool(), true);
-    QCOMPARE(spy[1][2].toLongLong(), 8LL);
-    QCOMPARE(spy[1][3].toBool(), true);
+    QCOMPARE(spy.got[0].path, path);
+    QCOMPARE(spy.got[0].data, QByteArray("first,"));
+    QCOMPARE(spy.got[0].saveId, 7LL);
+    QCOMPARE(spy.got[0].result, true);
+    QCOMPARE(spy.got[1].saveId, 8LL);
+    QCOMPARE(spy.got[1].result, true);
 }
 
 void WorkersTest::saveOfNothingCreatesTheFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("empty.bin");
     SaveFileWorkController saver;
-    QSignalSpy spy(&saver.workObject, &SaveFileWorkObject::onSaveDataFinished);
+    SaveAnswers spy(saver);
     emit saver.doSaveData(path, QByteArray(), 0);
-    QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(spy[0][3].toBool(), true);
+    QTRY_COMPARE(spy.got.size(), 1);
+    QCOMPARE(spy.got[0].result, true);
     QVERIFY(QFile::exists(path));
     QCOMPARE(QFileInfo(path).size(), 0);
 }
@@ -231,11 +255,11 @@ void WorkersTest::saveIntoMissingFolderFails() {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/recv.bin");
     SaveFileWorkController saver;
-    QSignalSpy spy(&saver.workObject, &SaveFileWorkObject::onSaveDataFinished);
+    SaveAnswers spy(saver);
     emit saver.doSaveData(path, QByteArray("lost"), 3);
-    QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(spy[0][1].toByteArray(), QByteArray("lost"));
-    QCOMPARE(spy[0][3].toBool(), false);
+    QTRY_COMPARE(spy.got.size(), 1);
+    QCOMPARE(spy.got[0].data, QByteArray("lost"));
+    QCOMPARE(spy.got[0].result, false);
     QVERIFY(!QFile::exists(path));
 }
 

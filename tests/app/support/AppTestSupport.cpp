@@ -16,6 +16,20 @@
 
 #include "widget.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+
+// The toolkit's private hook for watching signals, as its own test library uses it: called
+// on the emitting thread before a signal is delivered or queued.
+struct QSignalSpyCallbackSet {
+    using BeginCallback = void (*)(QObject* caller, int signalOrMethodIndex, void** argv);
+    using EndCallback = void (*)(QObject* caller, int signalOrMethodIndex);
+    BeginCallback signal_begin_callback, slot_begin_callback;
+    EndCallback signal_end_callback, slot_end_callback;
+};
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callbackSet);
+#endif
+
 namespace tessuro::test {
 
 namespace {
@@ -215,9 +229,34 @@ QString hexPairs(const QByteArray& bytes) {
 
 }  // namespace tessuro::test
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer, so the sanitizer cannot see that whatever a thread
+// wrote before emitting a signal is visible to the slot that a queued connection runs on
+// another thread (the toolkit hands the event over under its own lock). Tell it: each
+// signal emitted releases, and each event delivered acquires, one common token.
+namespace {
+char signalToken;
+
+void signalEmitted(QObject*, int, void**) {
+    __tsan_release(&signalToken);
+}
+
+bool eventDelivered(void**) {
+    __tsan_acquire(&signalToken);
+    return false;  // deliver as usual
+}
+
+QSignalSpyCallbackSet signalHandOff = {signalEmitted, nullptr, nullptr, nullptr};
+}  // namespace
+#endif
+
 // Every test program watches for modal widgets from its start, so that a dialog shown
 // while nothing answers fails the test instead of hanging it.
 static void tessuroInstallModalWatch() {
+#if defined(__SANITIZE_THREAD__)
+    qt_register_signal_spy_callbacks(&signalHandOff);
+    QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered);
+#endif
     tessuro::test::installModalWatchAtStart();
 }
 Q_COREAPP_STARTUP_FUNCTION(tessuroInstallModalWatch)
