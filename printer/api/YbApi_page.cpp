@@ -33,7 +33,7 @@ int YbPage_End(YbHandle handle) {
 }
 
 int YbPage_DrawRect(YbHandle handle, int x, int y, int width, int height, int fill) {
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     YbPagePoint p = YbPageAlign(s, x, y, width, height);
     int x2 = YbPageLow32(static_cast<std::int64_t>(p.x) + width - 1);
@@ -43,7 +43,7 @@ int YbPage_DrawRect(YbHandle handle, int x, int y, int width, int height, int fi
 
 int YbPage_DrawFrame(YbHandle handle, int x, int y, int width, int height, int thickness,
                      int fill) {
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     YbPagePoint p = YbPageAlign(s, x, y, width, height);
     // The far corner as a 16-bit value, as the command carries it.
