@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "AllocationFailure.h"
 #include "ApiFailureRows.h"
 #include "LoopbackPeers.h"
+#include "NetGuard.h"
 #include "PrinterTestSupport.h"
 #include "YbApi.h"
 #include "YbHandleTable.h"
@@ -110,6 +113,40 @@ TEST(ApiOutOfMemory, TcpOpenGivesNoHandleOrOneThatWorks) {
         if (peer >= 0) ::close(peer);
     };
     EveryAllocationOfTheOpenFails(open, check);
+}
+
+// Runs call with every allocation it makes failing in turn; the results of the calls that
+// met a refusal.
+std::vector<int> ResultsAsEachAllocationFails(const std::function<int()>& call) {
+    std::vector<int> results;
+    for (long allowed = 0; allowed < 1000; ++allowed) {
+        Outcome<int> o = WhileMemoryRunsOut(allowed, call);
+        EXPECT_FALSE(o.threw) << "allocations allowed: " << allowed;
+        if (o.refused == 0) break;
+        results.push_back(o.result);
+    }
+    return results;
+}
+
+// The network search, which takes no handle: a search whose port cannot be made gives -1.
+TEST(ApiOutOfMemory, NetworkSearch) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    int cancel = 1;  // nothing is sent: the search ends before its first query
+    using Search = std::function<int()>;
+    const std::pair<const char*, Search> searches[] = {
+        {"narrow", [&] { return YbEnum_DiscoverNetPrinters(100, &cancel, nullptr, nullptr); }},
+        {"wide", [&] { return YbEnum_DiscoverNetPrintersW(100, &cancel, nullptr, nullptr); }},
+    };
+    for (const auto& [name, search] : searches) {
+        SCOPED_TRACE(name);
+        std::vector<int> results = ResultsAsEachAllocationFails(search);
+        // Without its port the search finds nothing (0); a port that throws while it is
+        // made ends the search (-1).
+        for (int result : results)
+            EXPECT_TRUE(result == 0 || result == -1) << result;
+        EXPECT_NE(std::count(results.begin(), results.end(), -1), 0);
+        EXPECT_EQ(search(), 0);
+    }
 }
 
 // A port whose every operation needs memory, so a call that reaches it throws there while
