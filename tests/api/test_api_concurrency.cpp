@@ -128,6 +128,7 @@ TEST(ApiConcurrency, ChecksSettersAndPageDrawingOnOneFileHandle) {
             t.join();
         EXPECT_EQ(others.Stop(), 0);
     }
+    EXPECT_EQ(ContextOf(h)->settings.printResultCounter, kThreads * kChecksEach);
     YbPort_Close(h);
 
     for (const std::vector<int>& r : results)
