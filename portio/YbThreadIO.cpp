@@ -75,9 +75,10 @@ void YbThreadIO::StartReadThread() {
     YbStoreFlag(&stopFlag, 0);
     try {
         std::thread(&YbThreadIO::ReaderLoop, this).detach();
-    } catch (const std::system_error&) {
-        // No thread could be made: count a reader that started and ended at once, so the
-        // port stays open without one (Read refuses) and no one waits for it.
+    } catch (...) {
+        // No thread could be made (no thread left, or no memory for its start): count a
+        // reader that started and ended at once, so the port stays open without one (Read
+        // refuses) and no one waits for it.
         threadsStarted.fetch_add(1);
         threadsExited.fetch_add(1);
         return;

@@ -1,5 +1,6 @@
 #pragma once
-// Ownership of the malloc'd buffers that the image and raster functions return.
+// Ownership of the malloc'd buffers that the image and raster functions and the text
+// conversions return: freed also when a call throws on the way.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,3 +11,4 @@ struct YbFreeDeleter {
 };
 
 using YbMallocPtr = std::unique_ptr<std::uint8_t, YbFreeDeleter>;
+using YbMallocText = std::unique_ptr<char, YbFreeDeleter>;

@@ -17,7 +17,9 @@ constexpr const char* kWideCodeSet = "UTF-16LE";
 // The name the diagnostics have always given the wide side.
 constexpr const char* kWideCodeSetName = "WCHAR_T";
 
-// No unit needs more than four output bytes; the extra four keep the result terminated.
+// The block a conversion starts with: four bytes a unit and four more, which GBK and UTF-8
+// never fill. Stateful encodings can need more (their escape sequences), so the block grows
+// when iconv reports it full; one byte is always kept back for the terminator.
 constexpr std::size_t kBytesPerUnit = 4;
 
 }  // namespace
@@ -34,29 +36,56 @@ char* WideToEncoding(const char16_t* text, const char* toEncoding) {
         return nullptr;
     }
     std::size_t outSize = kBytesPerUnit * len + kBytesPerUnit;
-    char* out = static_cast<char*>(std::calloc(outSize, 1));
+    char* out = static_cast<char*>(std::malloc(outSize));
     if (!out) {
         iconv_close(cd);
         return nullptr;
     }
 
     // iconv's prototype takes a non-const input pointer but never writes through it.
-    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text));
-    std::size_t inLeft = len * sizeof(char16_t);
-    char* outPtr = out;
-    std::size_t outLeft = outSize;
+    char* const input = reinterpret_cast<char*>(const_cast<char16_t*>(text));
+    const std::size_t inBytes = len * sizeof(char16_t);
+    std::size_t inLeft = inBytes;
+    std::size_t used = 0;
+    bool converted = false;
+    bool failed = false;
+    while (!converted && !failed) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial shift state
+        char* in = input;
+        inLeft = inBytes;
+        char* outPtr = out;
+        std::size_t outLeft = outSize - 1;
+        std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        int error = errno;
+        used = static_cast<std::size_t>(outPtr - out);
+        if (r != static_cast<std::size_t>(-1)) {
+            converted = true;
+        } else if (error == E2BIG) {
+            // Full: the whole text again, into a block twice the size. Not carried on from
+            // where it stopped, since a converter may already have written the shift
+            // sequence of the unit that did not fit.
+            std::free(out);
+            out = outSize <= SIZE_MAX / 2 ? static_cast<char*>(std::malloc(outSize * 2)) : nullptr;
+            outSize *= 2;
+            failed = out == nullptr;
+        } else {
+            std::printf("iconv failed to convert str from %s to %s. errno %d\r\n", kWideCodeSetName,
+                        toEncoding, error);
+            std::fflush(stdout);
+            failed = true;
+        }
+    }
     char* result = nullptr;
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-        std::printf("iconv failed to convert str from %s to %s. errno %d\r\n", kWideCodeSetName,
-                    toEncoding, errno);
-        std::fflush(stdout);
-    } else if (inLeft != 0) {
-        std::printf("iconv incomplete convert str from %s to %s. srcbyteslen:%d inbytesleft: %d",
-                    kWideCodeSetName, toEncoding, static_cast<int>(len * sizeof(char16_t)),
-                    static_cast<int>(inLeft));
-        std::fflush(stdout);
-    } else {
-        result = DupString(out);
+    if (converted) {
+        out[used] = '\0';
+        if (inLeft != 0) {
+            std::printf(
+                "iconv incomplete convert str from %s to %s. srcbyteslen:%d inbytesleft: %d",
+                kWideCodeSetName, toEncoding, static_cast<int>(inBytes), static_cast<int>(inLeft));
+            std::fflush(stdout);
+        } else {
+            result = DupString(out);
+        }
     }
     std::free(out);
     iconv_close(cd);

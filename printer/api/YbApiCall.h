@@ -8,19 +8,31 @@
 #include "YbHandleTable.h"
 #include "YbPortContext.h"
 
+// No exception leaves the API: what work throws (memory running out, say) becomes the
+// function's failure value.
 template <typename R, typename Work>
-R YbWithContext(YbHandle handle, R failure, Work&& work) {
+R YbNoThrow(R failure, Work&& work) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// The reference taken for the call is given back also when the work threw.
+template <typename R, typename Work>
+R YbWithContext(YbHandle handle, R failure, Work&& work) noexcept {
     if (!handle) return failure;
     auto* context = static_cast<YbPortContext*>(handle);
     YbHandleTable& table = YbHandleTable::Instance();
-    if (!table.Acquire(context)) return failure;
-    R result = work(*context);
-    table.Release(context);
+    if (!YbNoThrow(false, [&] { return table.Acquire(context); })) return failure;
+    R result = YbNoThrow(failure, [&] { return work(*context); });
+    YbNoThrow(false, [&] { return table.Release(context); });
     return result;
 }
 
 template <typename Work>
-void YbWithContextVoid(YbHandle handle, Work&& work) {
+void YbWithContextVoid(YbHandle handle, Work&& work) noexcept {
     YbWithContext(handle, 0, [&](YbPortContext& context) {
         work(context);
         return 0;

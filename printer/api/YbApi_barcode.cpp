@@ -1,9 +1,8 @@
 // The receipt printer's barcode settings, barcodes, two-dimensional codes, printed lines and
 // stored image.
 
-#include <cstdlib>
-
 #include "YbApiCall.h"
+#include "YbMallocPtr.h"
 #include "YbTextEncoding.h"
 
 extern "C" {
@@ -34,11 +33,9 @@ int YbPos_PrintQrCode(YbHandle handle, int moduleSize, int errorLevel, const cha
 
 int YbPos_PrintBarcodeQrUtf8(YbHandle handle, int version, int errorLevel, const char16_t* text) {
     return YbWithContext(handle, 0, [&](YbPortContext& c) {
-        char* utf8 = WideToEncoding(text, "UTF-8");
+        YbMallocText utf8(WideToEncoding(text, "UTF-8"));
         if (!utf8) return 0;
-        bool ok = c.posPrinter.PrintBarcodeQr(version, errorLevel, utf8);
-        std::free(utf8);
-        return ok ? 1 : 0;
+        return c.posPrinter.PrintBarcodeQr(version, errorLevel, utf8.get()) ? 1 : 0;
     });
 }
 

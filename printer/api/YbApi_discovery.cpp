@@ -6,6 +6,7 @@
 #include <new>
 
 #include "YbApi.h"
+#include "YbApiCall.h"
 #include "YbHostIPEnumerator_win.h"
 #include "YbNetPrinterEnumerator.h"
 #include "YbSocketIO_win.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+// A search that throws (memory running out, say) ends there; Winsock is still ended, and
+// the result is -1.
 template <typename Callback>
 int Discover(int timeoutMs, int* cancel, Callback callback, void* user) {
     winapi::WSADATA data;
@@ -20,7 +23,7 @@ int Discover(int timeoutMs, int* cancel, Callback callback, void* user) {
         std::fputs("Unable to load Winsock\n", stderr);
         std::fflush(stderr);
     }
-    {
+    bool searched = YbNoThrow(false, [&] {
         YbHostIPEnumerator_win hostAddresses;
         std::unique_ptr<YbUdpClientIO_win> port(new (std::nothrow) YbUdpClientIO_win);
         YbNetPrinterEnumerator search;
@@ -28,8 +31,10 @@ int Discover(int timeoutMs, int* cancel, Callback callback, void* user) {
         search.searchPort = port.get();
         search.DiscoverAll(timeoutMs, cancel, callback, user);
         port.reset();
-    }
-    return winapi::WSACleanup();
+        return true;
+    });
+    int cleanup = winapi::WSACleanup();
+    return searched ? cleanup : -1;
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The label printer functions; they work on the context's label printer, which writes to the
 // same port as the receipt printer.
 
-#include <cstdlib>
-
 #include "YbApiCall.h"
+#include "YbMallocPtr.h"
 #include "YbTextEncoding.h"
 
 namespace {
@@ -11,11 +10,9 @@ namespace {
 int DrawWideText(YbHandle handle, int x, int y, int fontSize, int style, const char16_t* text,
                  const char* encoding) {
     return YbWithContext(handle, 0, [&](YbPortContext& c) {
-        char* converted = WideToEncoding(text, encoding);
+        YbMallocText converted(WideToEncoding(text, encoding));
         if (!converted) return 0;
-        bool ok = c.labelPrinter.DrawText(x, y, fontSize, style, converted);
-        std::free(converted);
-        return ok ? 1 : 0;
+        return c.labelPrinter.DrawText(x, y, fontSize, style, converted.get()) ? 1 : 0;
     });
 }
 

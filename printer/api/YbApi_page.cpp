@@ -33,7 +33,7 @@ int YbPage_End(YbHandle handle) {
 }
 
 int YbPage_DrawRect(YbHandle handle, int x, int y, int width, int height, int fill) {
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     YbPagePoint p = YbPageAlign(s, x, y, width, height);
     int x2 = YbPageLow32(static_cast<std::int64_t>(p.x) + width - 1);
@@ -43,7 +43,7 @@ int YbPage_DrawRect(YbHandle handle, int x, int y, int width, int height, int fi
 
 int YbPage_DrawFrame(YbHandle handle, int x, int y, int width, int height, int thickness,
                      int fill) {
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     YbPagePoint p = YbPageAlign(s, x, y, width, height);
     // The far corner as a 16-bit value, as the command carries it.
@@ -56,12 +56,13 @@ int YbPage_DrawFrame(YbHandle handle, int x, int y, int width, int height, int t
     int t = thickness & 0xFF;
     int innerFill = (fill & 0xFF) == 0 ? 1 : 0;
     return YbWithContext(handle, 0, [&](YbPortContext& c) {
-        // Only the inner rectangle's outcome is reported.
-        c.posPrinter.DrawRect(p.x, p.y, x2, y2, fill);
+        // The inner rectangle goes out even when the outer one did not; the frame is drawn
+        // only when both were.
+        bool outer = c.posPrinter.DrawRect(p.x, p.y, x2, y2, fill);
         bool inner = c.posPrinter.DrawRect(YbPageLow32(static_cast<std::int64_t>(p.x) + t),
                                            YbPageLow32(static_cast<std::int64_t>(p.y) + t), x2 - t,
                                            y2 - t, innerFill);
-        return inner ? 1 : 0;
+        return outer && inner ? 1 : 0;
     });
 }
 

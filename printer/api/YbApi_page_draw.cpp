@@ -11,8 +11,8 @@
 
 namespace {
 
-// The text cells scaled by the mirrored character scale.
-YbTextExtent MeasureScaledText(const YbContextSettings& s, const char16_t* text) {
+// The text cells scaled by the character scale the printer was sent.
+YbTextExtent MeasureScaledText(const YbPageSettings& s, const char16_t* text) {
     std::int64_t sw = static_cast<std::int64_t>(s.charScaleWidth) + 1;
     std::int64_t sh = static_cast<std::int64_t>(s.charScaleHeight) + 1;
     return MeasureText(text, YbPageSaturate(s.halfCellWidth * sw),
@@ -21,7 +21,7 @@ YbTextExtent MeasureScaledText(const YbContextSettings& s, const char16_t* text)
 }
 
 // The position of a text: aligned, then moved down to its baseline.
-YbPagePoint TextPosition(const YbContextSettings& s, int x, int y, const char16_t* text) {
+YbPagePoint TextPosition(const YbPageSettings& s, int x, int y, const char16_t* text) {
     YbTextExtent extent = MeasureScaledText(s, text);
     YbPagePoint p = YbPageAlign(s, x, y, extent.width, extent.height);
     if (p.y >= 0)
@@ -57,7 +57,7 @@ int YbPage_Begin(YbHandle handle, int unitX, int unitY, int x, int y, int width,
 
 int YbPage_DrawText(YbHandle handle, int x, int y, const char* text) {
     if (!text) return 0;
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     YbPagePoint p{x, y};
     // Measured in wide units; text that does not convert goes where the caller said.
@@ -72,7 +72,7 @@ int YbPage_DrawText(YbHandle handle, int x, int y, const char* text) {
 
 int YbPage_DrawTextGbk(YbHandle handle, int x, int y, const char16_t* text) {
     if (!text) return 0;
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     if (!MoveTo(handle, TextPosition(s, x, y, text))) return 0;
     return YbPos_PrintTextGbk(handle, text);
@@ -80,7 +80,7 @@ int YbPage_DrawTextGbk(YbHandle handle, int x, int y, const char16_t* text) {
 
 int YbPage_DrawTextUtf8(YbHandle handle, int x, int y, const char16_t* text) {
     if (!text) return 0;
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     if (!MoveTo(handle, TextPosition(s, x, y, text))) return 0;
     return YbPos_PrintTextUtf8(handle, text);
@@ -88,7 +88,7 @@ int YbPage_DrawTextUtf8(YbHandle handle, int x, int y, const char16_t* text) {
 
 int YbPage_DrawBarcode(YbHandle handle, int x, int y, int type, const char* data) {
     if (!data) return 0;
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     std::int64_t lineHeight = s.hriFont != 0 ? 18 : 24;
     std::int64_t lines = ((s.hriPosition & 3) + 1) / 2;  // 0, 1, 1, 2 text lines
@@ -106,7 +106,7 @@ int YbPage_DrawBarcode(YbHandle handle, int x, int y, int type, const char* data
 int YbPage_DrawQrCode(YbHandle handle, int x, int y, int moduleSize, int errorLevel,
                       const char* data) {
     if (!data) return 0;
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     int side = YbPageSaturate(static_cast<std::int64_t>(moduleSize) * QrModules(data, errorLevel));
     if (!MoveTo(handle, YbPageAlign(s, x, y, side, side))) return 0;
@@ -117,7 +117,7 @@ int YbPage_DrawRasterImage(YbHandle handle, int x, int y, const unsigned char* p
                            int pixelsLen, int width, int height, int bytesPerLine, int pixelFormat,
                            int binarizationMethod) {
     if (!pixels) return 0;
-    YbContextSettings s;
+    YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     YbPagePoint p = YbPageAlign(s, x, y, width, height);
     // The stored graphics are placed by their bottom row.

@@ -1,35 +1,42 @@
 // The open functions and the port-level functions of the API.
 
-#include <new>
-
 #include "YbApiCall.h"
 
 namespace {
 
 constexpr const char* kSerialPortProfileUuid = "00001101-0000-1000-8000-00805F9B34FB";
 
-// Creates a context, opens one member with openMember (which returns that member's YbIO
-// part, or null when the open failed) and registers the context.
-template <typename OpenMember>
-YbHandle OpenContext(OpenMember&& openMember) {
-    auto* context = new (std::nothrow) YbPortContext;
-    if (!context) return nullptr;
-    YbIO* port = openMember(*context);
-    if (!port) {
+// Creates a context, opens its member with open (true when the member's own open succeeded)
+// and registers the context. Any failure, also a throw (memory running out), gives null and
+// leaves no context behind; a member that a throw left open is closed first, since destroying
+// a port never closes it.
+template <typename Member, typename Open>
+YbHandle OpenContext(Member YbPortContext::*member, Open&& open) noexcept {
+    YbPortContext* context = nullptr;
+    YbHandle handle = YbNoThrow<YbHandle>(nullptr, [&]() -> YbHandle {
+        context = new YbPortContext;
+        if (!open(*context)) return nullptr;
+        YbIO* port = &(context->*member);
+        context->currentIO = port;
+        // Both printers point at the port before the handle can be found in the table, so
+        // a stale handle never sees a half-built context.
+        context->posPrinter.SetIO(port);
+        context->labelPrinter.SetIO(port);
+        if (!YbHandleTable::Instance().Add(context)) {
+            port->CloseAndNotify();  // no callback is installed yet: this only closes
+            return nullptr;
+        }
+        return context;
+    });
+    if (!handle && context) {
+        YbIO& port = context->*member;
+        YbNoThrow(false, [&] {
+            if (port.IsOpened()) port.CloseAndNotify();
+            return true;
+        });
         delete context;
-        return nullptr;
     }
-    context->currentIO = port;
-    // Both printers point at the port before the handle can be found in the table, so a
-    // stale handle never sees a half-built context.
-    context->posPrinter.SetIO(port);
-    context->labelPrinter.SetIO(port);
-    if (!YbHandleTable::Instance().Add(context)) {
-        port->CloseAndNotify();  // no callback is installed yet: this only closes
-        delete context;
-        return nullptr;
-    }
-    return context;
+    return handle;
 }
 
 }  // namespace
@@ -38,31 +45,28 @@ extern "C" {
 
 YbHandle YbPort_OpenCom(const char* name, int baudRate, int dataBits, int parity, int stopBits,
                         int flowControl) {
-    return OpenContext([&](YbPortContext& c) -> YbIO* {
-        return c.comIO.Open(name, baudRate, dataBits, parity, stopBits, flowControl) ? &c.comIO
-                                                                                     : nullptr;
+    return OpenContext(&YbPortContext::comIO, [&](YbPortContext& c) {
+        return c.comIO.Open(name, baudRate, dataBits, parity, stopBits, flowControl);
     });
 }
 
 YbHandle YbPort_OpenUsb(const char* devicePath) {
-    return OpenContext(
-        [&](YbPortContext& c) -> YbIO* { return c.usbIO.Open(devicePath) ? &c.usbIO : nullptr; });
+    return OpenContext(&YbPortContext::usbIO,
+                       [&](YbPortContext& c) { return c.usbIO.Open(devicePath); });
 }
 
 YbHandle YbPort_OpenUsbVidPid(const char* vidPidText) {
-    return OpenContext([&](YbPortContext& c) -> YbIO* {
-        return c.usbVidPidIO.Open(vidPidText) ? &c.usbVidPidIO : nullptr;
-    });
+    return OpenContext(&YbPortContext::usbVidPidIO,
+                       [&](YbPortContext& c) { return c.usbVidPidIO.Open(vidPidText); });
 }
 
 YbHandle YbPort_OpenLpt(const char* name) {
-    return OpenContext(
-        [&](YbPortContext& c) -> YbIO* { return c.lptIO.Open(name) ? &c.lptIO : nullptr; });
+    return OpenContext(&YbPortContext::lptIO, [&](YbPortContext& c) { return c.lptIO.Open(name); });
 }
 
 YbHandle YbPort_OpenPrn(const char* printerName) {
-    return OpenContext(
-        [&](YbPortContext& c) -> YbIO* { return c.prnIO.Open(printerName) ? &c.prnIO : nullptr; });
+    return OpenContext(&YbPortContext::prnIO,
+                       [&](YbPortContext& c) { return c.prnIO.Open(printerName); });
 }
 
 YbHandle YbPort_OpenTcp(const char* host, int port, int timeoutMs) {
@@ -70,55 +74,57 @@ YbHandle YbPort_OpenTcp(const char* host, int port, int timeoutMs) {
 }
 
 YbHandle YbPort_OpenTcpEx(const char* host, int port, const char* localIp, int timeoutMs) {
-    return OpenContext([&](YbPortContext& c) -> YbIO* {
-        if (!c.tcpIO.Connect(localIp, host, port, timeoutMs)) return nullptr;
+    return OpenContext(&YbPortContext::tcpIO, [&](YbPortContext& c) {
+        if (!c.tcpIO.Connect(localIp, host, port, timeoutMs)) return false;
         c.tcpIO.SetKeepAliveValues(true, 60000, 20000, 3);
-        return &c.tcpIO;
+        return true;
     });
 }
 
 YbHandle YbPort_OpenFile(const char* path) {
-    return OpenContext(
-        [&](YbPortContext& c) -> YbIO* { return c.fileIO.Create(path) ? &c.fileIO : nullptr; });
+    return OpenContext(&YbPortContext::fileIO,
+                       [&](YbPortContext& c) { return c.fileIO.Create(path); });
 }
 
 YbHandle YbPort_OpenMemory(int capacity) {
-    return OpenContext([&](YbPortContext& c) -> YbIO* {
-        return c.memoryIO.Create(capacity) ? &c.memoryIO : nullptr;
-    });
+    return OpenContext(&YbPortContext::memoryIO,
+                       [&](YbPortContext& c) { return c.memoryIO.Create(capacity); });
 }
 
 YbHandle YbPort_OpenBtSpp(const char* address) {
-    return OpenContext(
-        [&](YbPortContext& c) -> YbIO* { return c.btSppIO.Open(address) ? &c.btSppIO : nullptr; });
+    return OpenContext(&YbPortContext::btSppIO,
+                       [&](YbPortContext& c) { return c.btSppIO.Open(address); });
 }
 
 YbHandle YbPort_OpenBtSppServer(int timeoutMs, char* remoteAddressOut) {
-    return OpenContext([&](YbPortContext& c) -> YbIO* {
-        if (!c.btSppServer.Listen(kSerialPortProfileUuid)) return nullptr;
+    return OpenContext(&YbPortContext::btSppIO, [&](YbPortContext& c) {
+        if (!c.btSppServer.Listen(kSerialPortProfileUuid)) return false;
         bool accepted = c.btSppServer.Accept(timeoutMs, &c.btSppIO, remoteAddressOut);
         c.btSppServer.Close();
-        if (!accepted) return nullptr;
-        return &c.btSppIO;
+        return accepted;
     });
 }
 
 YbHandle YbPort_OpenBle(const char* address) {
-    return OpenContext(
-        [&](YbPortContext& c) -> YbIO* { return c.bleIO.Open(address) ? &c.bleIO : nullptr; });
+    return OpenContext(&YbPortContext::bleIO,
+                       [&](YbPortContext& c) { return c.bleIO.Open(address); });
 }
 
 void YbPort_Close(YbHandle handle) {
     if (!handle) return;
     auto* context = static_cast<YbPortContext*>(handle);
     YbHandleTable& table = YbHandleTable::Instance();
-    if (!table.Acquire(context)) return;
-    context->currentIO->CloseAndNotify();
+    if (!YbNoThrow(false, [&] { return table.Acquire(context); })) return;
+    // A close or closed callback that throws still gives the handle up.
+    YbNoThrow(false, [&] {
+        context->currentIO->CloseAndNotify();
+        return true;
+    });
     // The handle's own reference goes first, while this call's reference still keeps the
     // context: the release that may destroy it is then the last look at the table, so a
     // new context that takes the freed address is never mistaken for this one.
-    table.ReleaseHandleReference(context);
-    table.Release(context);
+    YbNoThrow(false, [&] { return table.ReleaseHandleReference(context); });
+    YbNoThrow(false, [&] { return table.Release(context); });
 }
 
 int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs) {

@@ -3,9 +3,9 @@
 // the printer method is called.
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "YbApiCall.h"
+#include "YbMallocPtr.h"
 #include "YbTextEncoding.h"
 
 namespace {
@@ -14,11 +14,9 @@ namespace {
 // does not convert sends nothing.
 int PrintWideText(YbHandle handle, const char16_t* text, const char* encoding) {
     return YbWithContext(handle, 0, [&](YbPortContext& c) {
-        char* converted = WideToEncoding(text, encoding);
+        YbMallocText converted(WideToEncoding(text, encoding));
         if (!converted) return 0;
-        bool ok = c.posPrinter.PrintText(converted);
-        std::free(converted);
-        return ok ? 1 : 0;
+        return c.posPrinter.PrintText(converted.get()) ? 1 : 0;
     });
 }
 

@@ -15,10 +15,10 @@ extern "C" {
 
 int YbPos_QueryPrintResult(YbHandle handle, int timeoutMs) {
     return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
-        // Counted before the check, also for checks that then fail; counted as unsigned so
-        // that the wrap after 2^32 checks is defined.
-        std::uint32_t counter = static_cast<std::uint32_t>(c.settings.printResultCounter) + 1u;
-        c.settings.printResultCounter = static_cast<std::int32_t>(counter);
+        // Counted before the check, also for checks that then fail, in one atomic step: two
+        // checks running at once on the handle never send the same index (and so never take
+        // each other's answer).
+        std::uint32_t counter = c.settings.printResultCounter.Increment();
         return c.posPrinter.QueryPrintResult(counter % 10u, timeoutMs);
     });
 }

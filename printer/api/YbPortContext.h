@@ -2,6 +2,7 @@
 // The object behind an API handle: one port object of every kind, the port that was
 // opened, both printer objects and the mirrors of the last settings written in full.
 
+#include <atomic>
 #include <cstdint>
 
 #include "AsyncFileIO_win.h"
@@ -12,31 +13,62 @@
 #include "YbPrnIO_win.h"
 #include "YbSocketIO_win.h"
 
+// One signed 32-bit field of the settings block. Calls on one handle may run on several
+// threads at once, and the setters, page mode and the transaction check share the block
+// without a lock, so every read and write of a field is atomic. Fields are independent: a
+// copy of the block is one atomic read per field, not a snapshot of all of them.
+class YbSettingField {
+public:
+    constexpr YbSettingField(std::int32_t value = 0) noexcept : value_(value) {}
+    YbSettingField(const YbSettingField& other) noexcept : value_(other.Load()) {}
+    YbSettingField& operator=(const YbSettingField& other) noexcept {
+        Store(other.Load());
+        return *this;
+    }
+    YbSettingField& operator=(std::int32_t value) noexcept {
+        Store(value);
+        return *this;
+    }
+    operator std::int32_t() const noexcept { return Load(); }
+
+    std::int32_t Load() const noexcept { return value_.load(std::memory_order_relaxed); }
+    void Store(std::int32_t value) noexcept { value_.store(value, std::memory_order_relaxed); }
+    // Adds 1 and returns the new value as an unsigned number, in one atomic step: two
+    // callers never get the same value (until it wraps after 2^32).
+    std::uint32_t Increment() noexcept {
+        return static_cast<std::uint32_t>(value_.fetch_add(1, std::memory_order_relaxed)) + 1u;
+    }
+
+private:
+    std::atomic<std::int32_t> value_;
+};
+static_assert(sizeof(YbSettingField) == sizeof(std::int32_t), "a field is 32 bits");
+
 // Mirrors of what the library last told the printer (never read back from it), the fixed
 // text-cell and baseline values of the page-mode layout, and the transaction counter. A
 // setter stores its argument unchanged, and only after its command went out in full.
 struct YbContextSettings {
-    std::int32_t printResultCounter = 0;
-    std::int32_t baselineOffset = 3;
-    std::int32_t lineSpacing = 32;
-    std::int32_t charScaleWidth = 0;
-    std::int32_t charScaleHeight = 0;
-    std::int32_t charRightSpacing = 0;
-    std::int32_t kanjiLeftSpacing = 0;
-    std::int32_t kanjiRightSpacing = 0;
-    std::int32_t halfCellWidth = 12;
-    std::int32_t halfCellHeight = 24;
-    std::int32_t fullCellWidth = 24;
-    std::int32_t fullCellHeight = 24;
-    std::int32_t barcodeUnitWidth = 2;
-    std::int32_t barcodeHeight = 60;
-    std::int32_t hriPosition = 2;
-    std::int32_t hriFont = 0;
-    std::int32_t pageAreaX = 0;
-    std::int32_t pageAreaY = 0;
-    std::int32_t pageAreaWidth = 0;
-    std::int32_t pageAreaHeight = 0;
-    std::int32_t pageDirection = 0;
+    YbSettingField printResultCounter = 0;
+    YbSettingField baselineOffset = 3;
+    YbSettingField lineSpacing = 32;
+    YbSettingField charScaleWidth = 0;
+    YbSettingField charScaleHeight = 0;
+    YbSettingField charRightSpacing = 0;
+    YbSettingField kanjiLeftSpacing = 0;
+    YbSettingField kanjiRightSpacing = 0;
+    YbSettingField halfCellWidth = 12;
+    YbSettingField halfCellHeight = 24;
+    YbSettingField fullCellWidth = 24;
+    YbSettingField fullCellHeight = 24;
+    YbSettingField barcodeUnitWidth = 2;
+    YbSettingField barcodeHeight = 60;
+    YbSettingField hriPosition = 2;
+    YbSettingField hriFont = 0;
+    YbSettingField pageAreaX = 0;
+    YbSettingField pageAreaY = 0;
+    YbSettingField pageAreaWidth = 0;
+    YbSettingField pageAreaHeight = 0;
+    YbSettingField pageDirection = 0;
 };
 
 class YbPortContext {

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "PrinterTestSupport.h"
 #include "YbApi.h"
 #include "YbPortContext.h"
 
 namespace {
+
+using tessuro::test::Hex;
+using tessuro::test::OpenHandleOver;
+using tessuro::test::RecordingPort;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -97,11 +103,34 @@ TEST(PageRectangles, FrameIsTwoRectanglesWithOppositeFill) {
                                0x00, 0x01, 0x00, 0x01, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01}));
 }
 
-TEST(PageRectangles, FrameReportsOnlyTheInnerRectangle) {
+TEST(PageRectangles, FrameFailsWhenTheInnerRectangleFails) {
     // Room for the outer rectangle but not the inner one: 0, the outer one sent.
     MemoryHandle m(15);
     EXPECT_EQ(YbPage_DrawFrame(m.h, 0, 0, 10, 10, 1, 1), 0);
     EXPECT_EQ(YbPort_GetMemoryLength(m.h), 15);
+}
+
+TEST(PageRectangles, FrameFailsWhenTheOuterRectangleFailsAndStillSendsTheInnerOne) {
+    const std::string outer = Hex("1F 28 52 0A 00 00 00 00 00 00 09 00 09 01 01");
+    const std::string inner = Hex("1F 28 52 0A 00 00 01 00 01 00 08 00 08 00 01");
+    // The outer rectangle written short, or refused; the inner one goes out in full.
+    for (int outerResult : {5, 0, -2}) {
+        SCOPED_TRACE(outerResult);
+        RecordingPort port;
+        YbHandle h = OpenHandleOver(&port);
+        ASSERT_NE(h, nullptr);
+        port.writeResults = {outerResult};
+        EXPECT_EQ(YbPage_DrawFrame(h, 0, 0, 10, 10, 1, 1), 0);
+        ASSERT_EQ(port.writes.size(), 2u);
+        EXPECT_EQ(port.writes[0].bytes, outer.substr(0, outerResult > 0 ? outerResult : 0));
+        EXPECT_EQ(port.writes[1].bytes, inner);
+        // Both written in full: 1.
+        port.writes.clear();
+        EXPECT_EQ(YbPageDrawFrame(h, 0, 0, 10, 10, 1, 1), 1);
+        ASSERT_EQ(port.writes.size(), 2u);
+        EXPECT_EQ(port.writes[0].bytes + port.writes[1].bytes, outer + inner);
+        YbPort_Close(h);
+    }
 }
 
 TEST(PageApi, BadHandlesGetZero) {

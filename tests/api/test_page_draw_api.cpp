@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,69 @@ TEST_F(Page, AFailedElementStopsAfterWhatWentOut) {
     EXPECT_EQ(YbPage_DrawQrCode(h, 0, 0, 4, 1, nullptr), 0);
     EXPECT_EQ(YbPage_DrawRasterImage(h, 0, 0, nullptr, 0, 1, 1, 1, Gray8, 0), 0);
     EXPECT_EQ(Take().size(), 0u);
+}
+
+// A setting whose value the command cuts to its field lays out as the value the printer got:
+// the same page as when the cut value itself had been given. The mirror keeps what was given.
+struct SentSettingCase {
+    const char* name;
+    std::function<int(YbHandle, int)> set;
+    int given;
+    int sent;  // what the command carries of given
+    std::function<int(YbHandle)> draw;
+};
+
+int DrawEan13(YbHandle h, int x, int y) {
+    return YbPage_DrawBarcode(h, x, y, 67, "4006381333931");
+}
+
+TEST(PageLayout, MeasuresWithWhatThePrinterWasSent) {
+    const SentSettingCase cases[] = {
+        {"barcode height, a byte", YbPos_SetBarcodeHeight, 300, 44,
+         [](YbHandle h) { return DrawEan13(h, 0, -2); }},
+        {"negative barcode height", YbPos_SetBarcodeHeight, -1, 255,
+         [](YbHandle h) { return DrawEan13(h, 0, -2); }},
+        {"barcode unit width, a byte", YbPos_SetBarcodeUnitWidth, 258, 2,
+         [](YbHandle h) { return DrawEan13(h, -2, 0); }},
+        {"HRI font, a byte", YbPos_SetBarcodeHriFont, 256, 0,
+         [](YbHandle h) { return DrawEan13(h, 0, -3); }},
+        {"character width scale, three bits",
+         [](YbHandle h, int v) { return YbPos_SetCharScale(h, v, 0); }, 8, 0,
+         [](YbHandle h) { return YbPage_DrawTextUtf8(h, -3, 0, u"ABC"); }},
+        {"character height scale, three bits",
+         [](YbHandle h, int v) { return YbPos_SetCharScale(h, 0, v); }, 9, 1,
+         [](YbHandle h) { return YbPage_DrawTextGbk(h, 0, -2, u"ABC"); }},
+        {"direction, a byte", YbPage_SetDirection, 257, 1,
+         [](YbHandle h) { return YbPage_DrawRect(h, -2, -2, 100, 50, 1); }},
+        {"area width, 16 bits", [](YbHandle h, int v) { return YbPage_SetArea(h, 0, 0, v, 400); },
+         0x10000 + 576, 576, [](YbHandle h) { return YbPage_DrawText(h, -2, 0, "ABC"); }},
+        {"area height, 16 bits", [](YbHandle h, int v) { return YbPage_SetArea(h, 0, 0, 576, v); },
+         0x10000 + 400, 400, [](YbHandle h) { return YbPage_DrawRect(h, 0, -2, 10, 10, 0); }},
+    };
+    auto pageAfter = [](const SentSettingCase& c, int value) {
+        YbHandle h = YbPort_OpenMemory(1 << 16);
+        EXPECT_NE(h, nullptr);
+        EXPECT_EQ(YbPage_Begin(h, 0, 0, 0, 0, 576, 400), 1);
+        EXPECT_EQ(c.set(h, value), 1);
+        YbPort_ResetMemory(h);
+        EXPECT_EQ(c.draw(h), 1);
+        Bytes out(YbPort_GetMemoryBuffer(h), YbPort_GetMemoryBuffer(h) + YbPort_GetMemoryLength(h));
+        YbPort_Close(h);
+        return out;
+    };
+    for (const SentSettingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pageAfter(c, c.given), pageAfter(c, c.sent));
+    }
+}
+
+TEST_F(Page, ABarcodeHeightBeyondAByteIsPlacedAtTheHeightThatPrints) {
+    ASSERT_EQ(YbPos_SetBarcodeHeight(h, 300), 1);
+    EXPECT_EQ(settings().barcodeHeight, 300);
+    EXPECT_EQ(Take(), (Bytes{0x1D, 0x68, 0x2C}));
+    // 44 dots of bars and a line of text below: (400 - 68) / 2 + 44 - 1.
+    ASSERT_EQ(DrawEan13(h, -2, -2), 1);
+    EXPECT_EQ(Take(), Cat({At(191, 209), {0x1D, 0x6B, 0x43, 0x0D}, Text("4006381333931")}));
 }
 
 TEST(PageDraw, BadHandlesGetZero) {

@@ -21,6 +21,13 @@ struct Case {
     std::string expected;  // the bytes, or the diagnostic line when it does not convert
 };
 
+std::string Repeat(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
 TEST(WideToEncoding, ConvertsOrRefusesAsAWhole) {
     const Case cases[] = {
         {"GBK", u"\u4F60\u597D", "GBK", true, Hex("C4 E3 BA C3")},
@@ -40,6 +47,13 @@ TEST(WideToEncoding, ConvertsOrRefusesAsAWhole) {
         {"high surrogate at the end", std::u16string{u'A', 0xD83D}, "UTF-8", false,
          "iconv failed to convert str from WCHAR_T to UTF-8. errno 22\r\n"},
         {"unknown encoding", u"A", "NO-SUCH-ENCODING", false, ""},
+        // Stateful encodings spend more than four bytes on a unit: their escape sequences.
+        {"output of exactly 4 x len + 4 bytes", u"\u382D", "ISO-2022-CN-EXT", true,
+         Hex("1B 24 2B 49 1B 4F 3B 38")},
+        {"exactly 4 x len + 4 bytes of shifts", u"\u6F22a\u6F22a\u6F22a\u6F22a", "ISO-2022-JP",
+         true, Repeat(Hex("1B 24 42 34 41 1B 28 42 61"), 4)},
+        {"one byte beyond 4 x len + 4", u"\u6F22a\u6F22a\u6F22a\u6F22a\u6F22", "ISO-2022-JP", true,
+         Repeat(Hex("1B 24 42 34 41 1B 28 42 61"), 4) + Hex("1B 24 42 34 41")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +87,18 @@ TEST(WideToEncoding, LongTextConvertsWhole) {
     ASSERT_EQ(bytes.size(), 300004u);
     EXPECT_EQ(ToHex(bytes.substr(0, 3)), "E4 BD A0");
     EXPECT_EQ(ToHex(bytes.substr(300000)), "F0 9F 98 80");
+}
+
+TEST(WideToEncoding, LongTextThatOutgrowsFourBytesAUnit) {
+    std::u16string text;
+    for (int i = 0; i < 5000; ++i)
+        text += u"\u6F22a";
+    char* out = WideToEncoding(text.c_str(), "ISO-2022-JP");
+    ASSERT_NE(out, nullptr);
+    std::string bytes(out);
+    std::free(out);
+    EXPECT_EQ(bytes.size(), 45000u);  // 4.5 bytes a unit
+    EXPECT_EQ(bytes, Repeat(Hex("1B 24 42 34 41 1B 28 42 61"), 5000));
 }
 
 }  // namespace

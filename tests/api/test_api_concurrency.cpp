@@ -1,0 +1,199 @@
+// Calls on one handle from several threads at once, as the API allows: transaction checks,
+// setters and page drawing on one handle. The mirrors and the check counter are shared by
+// the threads (the ThreadSanitizer build watches them), and no two checks may take the same
+// counter value.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackPeers.h"
+#include "NetGuard.h"
+#include "PrinterTestSupport.h"
+#include "RemotePrinter.h"
+#include "YbApi.h"
+#include "YbHandleTable.h"
+#include "YbPortContext.h"
+
+using namespace tessuro::test;
+
+namespace {
+
+// The indices of the transaction checks in the bytes a port was sent, in order.
+std::vector<unsigned> CheckIndices(const std::string& sent) {
+    const std::string head = Hex("1D 28 48 06 00 30 30");
+    std::vector<unsigned> indices;
+    for (std::size_t at = sent.find(head); at != std::string::npos && at + 11 <= sent.size();
+         at = sent.find(head, at + 11)) {
+        unsigned index = 0;
+        for (int b = 0; b < 4; ++b)
+            index |= static_cast<unsigned>(static_cast<unsigned char>(sent[at + 7 + b])) << (8 * b);
+        indices.push_back(index);
+    }
+    return indices;
+}
+
+// How often each index goes out when checks 1 to n each take a counter value of their own.
+std::map<unsigned, int> IndicesOfChecks(int n) {
+    std::map<unsigned, int> uses;
+    for (int k = 1; k <= n; ++k)
+        ++uses[static_cast<unsigned>(k % 10)];
+    return uses;
+}
+
+std::map<unsigned, int> Uses(const std::vector<unsigned>& indices) {
+    std::map<unsigned, int> uses;
+    for (unsigned index : indices)
+        ++uses[index];
+    return uses;
+}
+
+// Threads that set the mirrored settings and draw on the page of one handle, over and over,
+// until stopped; each counts the calls that did not succeed.
+class SettersAndPageDrawing {
+public:
+    explicit SettersAndPageDrawing(YbHandle h) {
+        threads_.emplace_back([this, h] {
+            for (int v = 0; !stop_.load(); ++v) {
+                int ok = YbPos_SetCharScale(h, v % 9, (v + 1) % 9) +
+                         YbPos_SetBarcodeHeight(h, 40 + v % 300) +
+                         YbPos_SetBarcodeUnitWidth(h, 2 + v % 3) +
+                         YbPos_SetBarcodeHriPosition(h, v % 4) + YbPos_SetBarcodeHriFont(h, v % 2) +
+                         YbPos_SetLineSpacing(h, 30 + v % 3) + YbPage_SetDirection(h, v % 4) +
+                         YbPage_SetArea(h, 0, 0, 576 - v % 2, 400);
+                if (ok != 8) failed_.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        threads_.emplace_back([this, h] {
+            while (!stop_.load()) {
+                int ok = YbPage_DrawTextUtf8(h, -2, -2, u"ABC") +
+                         YbPage_DrawBarcode(h, -3, -2, 73, "No.12345") +
+                         YbPage_DrawQrCode(h, -2, -3, 4, 2, "hello") +
+                         YbPage_DrawFrame(h, -2, -2, 100, 50, 2, 1);
+                if (ok != 4) failed_.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    ~SettersAndPageDrawing() { Stop(); }
+    // Stops and joins the threads; the calls that failed.
+    int Stop() {
+        stop_.store(true);
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+        return failed_.load();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> failed_{0};
+    std::vector<std::thread> threads_;
+};
+
+// Several threads check at once, on a file handle: each check writes its request and then
+// fails at once, since a file cannot be read. Every check takes a counter value of its own.
+TEST(ApiConcurrency, ChecksSettersAndPageDrawingOnOneFileHandle) {
+    constexpr int kThreads = 3;
+    constexpr int kChecksEach = 300;
+    char path[] = "/tmp/tessuro-concurrency-XXXXXX";
+    int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    YbHandle h = YbPort_OpenFile(path);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(YbPage_Begin(h, 0, 0, 0, 0, 576, 400), 1);
+
+    std::vector<std::vector<int>> results(kThreads);
+    {
+        SettersAndPageDrawing others(h);
+        std::vector<std::thread> checks;
+        for (int t = 0; t < kThreads; ++t) {
+            checks.emplace_back([&, t] {
+                for (int i = 0; i < kChecksEach; ++i)
+                    results[t].push_back(YbPos_QueryPrintResult(h, 1000));
+            });
+        }
+        for (std::thread& t : checks)
+            t.join();
+        EXPECT_EQ(others.Stop(), 0);
+    }
+    EXPECT_EQ(ContextOf(h)->settings.printResultCounter, kThreads * kChecksEach);
+    YbPort_Close(h);
+
+    for (const std::vector<int>& r : results)
+        for (int result : r)
+            EXPECT_EQ(result, YbErrRead);
+    std::ifstream in(path, std::ios::binary);
+    std::string sent((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path);
+    std::vector<unsigned> indices = CheckIndices(sent);
+    EXPECT_EQ(indices.size(), static_cast<std::size_t>(kThreads * kChecksEach));
+    EXPECT_EQ(Uses(indices), IndicesOfChecks(kThreads * kChecksEach));
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+// The printer's answer "printed" to the check of index i.
+std::string Printed(unsigned i) {
+    return Hex("37 22") + std::string(1, static_cast<char>(i)) + Hex("00 00 00 00");
+}
+
+// Checks that a printer on loopback answers, while other threads set and draw on the same
+// TCP handle. One thread checks: the answers come through the port's ring, which has room
+// for one reader only.
+TEST(ApiConcurrency, AnsweredChecksWhileOtherThreadsSetAndDrawOnTheHandle) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    constexpr int kChecks = 12;
+    TcpListener listener;
+    ASSERT_TRUE(listener.ok);
+    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
+    ASSERT_NE(h, nullptr);
+    int conn = listener.Accept();
+    ASSERT_GE(conn, 0);
+    std::vector<Reaction> answers;
+    for (unsigned i = 0; i < 10; ++i) {
+        Reaction r = Reaction::Reply(TicketRequest(i), Printed(i), 20);
+        r.times = -1;
+        answers.push_back(r);
+    }
+    RemotePrinter printer(
+        conn, [] {}, answers);
+    printer.Start();
+    ASSERT_EQ(YbPage_Begin(h, 0, 0, 0, 0, 576, 400), 1);
+
+    std::vector<int> results;
+    testing::internal::CaptureStdout();  // the checks' debug lines
+    {
+        SettersAndPageDrawing others(h);
+        for (int i = 0; i < kChecks; ++i)
+            results.push_back(YbPos_QueryPrintResult(h, 3000));
+        EXPECT_EQ(others.Stop(), 0);
+    }
+    testing::internal::GetCapturedStdout();
+    printer.Drain();
+
+    // Each check sent the next index and took the printer's answer to it.
+    EXPECT_EQ(results, std::vector<int>(kChecks, 0));
+    std::vector<unsigned> expected;
+    for (int k = 1; k <= kChecks; ++k)
+        expected.push_back(static_cast<unsigned>(k % 10));
+    EXPECT_EQ(CheckIndices(printer.Received()), expected);
+    EXPECT_EQ(ContextOf(h)->settings.printResultCounter, kChecks);
+
+    YbPort_Close(h);
+    printer.Stop();
+    ::close(conn);
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+}  // namespace

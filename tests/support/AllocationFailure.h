@@ -1,0 +1,78 @@
+#pragma once
+// Memory that runs out on purpose: replacements of the global operator new and delete whose
+// allocations fail, on the calling thread only, once a countdown has run down. The
+// replacements are definitions: include this header in exactly one source file of a test
+// program. Unarmed, they are malloc and free.
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace tessuro::test {
+
+namespace allocation_failure {
+// Allocations the thread may still make before every further one fails; negative: no limit.
+inline thread_local long allowed = -1;
+// Allocations refused since the countdown was armed.
+inline thread_local long refused = 0;
+
+inline void* Allocate(std::size_t size) noexcept {
+    if (allowed == 0) {
+        ++refused;
+        return nullptr;
+    }
+    if (allowed > 0) --allowed;
+    return std::malloc(size ? size : 1);
+}
+}  // namespace allocation_failure
+
+// The calling thread's next n allocations succeed; every later one fails (operator new
+// throws std::bad_alloc, the nothrow forms give null) until AllowAllocations.
+inline void FailAllocationsAfter(long n) {
+    allocation_failure::refused = 0;
+    allocation_failure::allowed = n;
+}
+
+inline void AllowAllocations() {
+    allocation_failure::allowed = -1;
+}
+
+// Allocations refused on the calling thread since FailAllocationsAfter.
+inline long RefusedAllocations() {
+    return allocation_failure::refused;
+}
+
+}  // namespace tessuro::test
+
+void* operator new(std::size_t size) {
+    if (void* p = tessuro::test::allocation_failure::Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = tessuro::test::allocation_failure::Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return tessuro::test::allocation_failure::Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return tessuro::test::allocation_failure::Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
