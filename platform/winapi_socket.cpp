@@ -1,6 +1,7 @@
 #include "winapi_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
@@ -9,8 +10,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace winapi {
@@ -18,6 +21,7 @@ namespace winapi {
 namespace {
 
 std::atomic<int> g_startups{0};
+std::atomic<DWORD> g_connectTimeLimitMs{kConnectTimeLimitMs};
 
 int WinsockError(int e) {
     switch (e) {
@@ -184,23 +188,56 @@ int bind(SOCKET s, const sockaddr* name, int nameLen) {
     return 0;
 }
 
-int connect(SOCKET s, const sockaddr* name, int nameLen) {
-    if (!name || nameLen < 0) return Fail(WSAEFAULT);
+namespace {
+
+// The connect of a non-blocking socket, waited for at most limitMs.
+int ConnectWithin(SOCKET s, const sockaddr* name, int nameLen, DWORD limitMs) {
     if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) return 0;
-    if (errno != EINTR) return FailErrno();
-    // A signal interrupted the blocking connect, which goes on by itself: wait for it, as a
-    // blocking connect would.
+    if (errno != EINPROGRESS && errno != EINTR) return FailErrno();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Fail(WSAETIMEDOUT);
         struct pollfd p = {s, POLLOUT, 0};
-        int r = ::poll(&p, 1, -1);
+        int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return FailErrno();
+        if (r == 0) return Fail(WSAETIMEDOUT);
         break;
     }
     int error = 0;
     socklen_t len = sizeof error;
     if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return FailErrno();
     if (error != 0) return Fail(WinsockError(error));
+    return 0;
+}
+
+}  // namespace
+
+DWORD ConnectTimeLimit() {
+    return g_connectTimeLimitMs.load();
+}
+
+void SetConnectTimeLimit(DWORD ms) {
+    g_connectTimeLimitMs.store(ms != 0 ? ms : kConnectTimeLimitMs);
+}
+
+int connect(SOCKET s, const sockaddr* name, int nameLen) {
+    if (!name || nameLen < 0) return Fail(WSAEFAULT);
+    int flags = ::fcntl(s, F_GETFL);
+    if (flags < 0) return FailErrno();
+    if (flags & O_NONBLOCK) {
+        if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) return 0;
+        return FailErrno();
+    }
+    // Waited for here, so that the wait has Winsock's limit; the socket is blocking again
+    // for its sends and receives whatever the outcome.
+    if (::fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return FailErrno();
+    int result = ConnectWithin(s, name, nameLen, ConnectTimeLimit());
+    int error = WSAGetLastError();
+    if (::fcntl(s, F_SETFL, flags) != 0 && result == 0) return FailErrno();
+    if (result != 0) return Fail(error);
     return 0;
 }
 
