@@ -18,6 +18,7 @@
 #include "YbApi.h"
 #include "YbEnumerator.h"
 #include "YbFileIO.h"
+#include "YbNetPrinterEnumerator.h"
 #include "YbSocketIO_win.h"
 #include "YbStrings.h"
 
@@ -167,6 +168,16 @@ TEST(CLocale, WideAddressThatDoesNotConvertConnectsNowhere) {
     EXPECT_FALSE(udp.OpenSocket(u"\u00E9", 0, u"127.0.0.1", peer.port));
     EXPECT_FALSE(udp.Open(nullptr, 0, u"127.0.0.1\u00E9", peer.port));
     EXPECT_FALSE(udp.IsOpened());
+
+    // A search from a local address without a narrow form sends nothing at all (as null it
+    // would go out unbound, from any address).
+    YbNetPrinterEnumerator search;
+    search.searchPort = &udp;
+    int cancel = 0;
+    search.DiscoverOn(u"127.0.0.1\u00E9", 0, u"127.0.0.1", peer.port, 0, &cancel,
+                      static_cast<YbNetPrinterCallbackW>(nullptr), nullptr);
+    EXPECT_FALSE(udp.IsOpened());
+    EXPECT_EQ(peer.Receive(nullptr, 200), "");
 
     // ASCII texts still connect.
     YbTcpClientIO_win tcp;
