@@ -6,11 +6,9 @@
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -188,33 +186,6 @@ int bind(SOCKET s, const sockaddr* name, int nameLen) {
     return 0;
 }
 
-namespace {
-
-// The connect of a non-blocking socket, waited for at most limitMs.
-int ConnectWithin(SOCKET s, const sockaddr* name, int nameLen, DWORD limitMs) {
-    if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) return 0;
-    if (errno != EINPROGRESS && errno != EINTR) return FailErrno();
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return Fail(WSAETIMEDOUT);
-        struct pollfd p = {s, POLLOUT, 0};
-        int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return FailErrno();
-        if (r == 0) return Fail(WSAETIMEDOUT);
-        break;
-    }
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return FailErrno();
-    if (error != 0) return Fail(WinsockError(error));
-    return 0;
-}
-
-}  // namespace
-
 DWORD ConnectTimeLimit() {
     return g_connectTimeLimitMs.load();
 }
@@ -231,14 +202,41 @@ int connect(SOCKET s, const sockaddr* name, int nameLen) {
         if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) return 0;
         return FailErrno();
     }
-    // Waited for here, so that the wait has Winsock's limit; the socket is blocking again
-    // for its sends and receives whatever the outcome.
-    if (::fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return FailErrno();
-    int result = ConnectWithin(s, name, nameLen, ConnectTimeLimit());
+    // Linux bounds a blocking connect by the socket's send time-out (it then answers
+    // EINPROGRESS): for the call that is what is left of the limit, and afterwards the
+    // caller's own again. The connect stays blocking, so it succeeds exactly when the
+    // handshake completes, as a blocking connect does, however soon the peer drops it.
+    struct timeval saved {};
+    socklen_t savedLen = sizeof saved;
+    if (::getsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &saved, &savedLen) != 0) return FailErrno();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeLimit());
+    int result = 0;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            result = Fail(WSAETIMEDOUT);
+            break;
+        }
+        struct timeval tv;
+        tv.tv_sec = static_cast<time_t>(left.count() / 1000000);
+        tv.tv_usec = static_cast<suseconds_t>(left.count() % 1000000);
+        if (::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
+            result = FailErrno();
+            break;
+        }
+        if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) break;
+        int e = errno;
+        // A signal: the connect goes on by itself, and connecting again waits for it.
+        if (e == EINTR) continue;
+        // Still connecting when the time ran out.
+        result = Fail(e == EINPROGRESS || e == EALREADY ? WSAETIMEDOUT : WinsockError(e));
+        break;
+    }
     int error = WSAGetLastError();
-    if (::fcntl(s, F_SETFL, flags) != 0 && result == 0) return FailErrno();
-    if (result != 0) return Fail(error);
-    return 0;
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &saved, sizeof saved);
+    if (result != 0) WSASetLastError(error);
+    return result;
 }
 
 int send(SOCKET s, const char* buf, int len, int flags) {

@@ -222,19 +222,24 @@ TEST(SocketPorts, ConnectToAnAddressThatNeverAnswersGivesUpAtThePlatformsLimit) 
     EXPECT_EQ(events.closed.load(), 1);
     EXPECT_EQ(port.GetCounters().startRequests, 0);
 
-    // The platform call itself: the Winsock time-out code, and a socket that is blocking
-    // again afterwards.
+    // The platform call itself: the Winsock time-out code, and the caller's own send
+    // time-out kept.
     winapi::WSADATA data;
     ASSERT_EQ(winapi::WSAStartup(winapi::MAKEWORD(2, 2), &data), 0);
     winapi::SOCKET s = winapi::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     ASSERT_NE(s, winapi::INVALID_SOCKET);
+    const winapi::DWORD sendTimeoutMs = 700;
+    ASSERT_EQ(
+        winapi::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO,
+                           reinterpret_cast<const char*>(&sendTimeoutMs), sizeof sendTimeoutMs),
+        0);
     sockaddr_in to = Loopback(9100, "198.18.9.3");
     start = Clock::now();
     EXPECT_EQ(winapi::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to),
               winapi::SOCKET_ERROR);
     EXPECT_EQ(winapi::WSAGetLastError(), winapi::WSAETIMEDOUT);
     EXPECT_GE(elapsedMs(start), 1400);
-    EXPECT_EQ(::fcntl(s, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(TimeoutOptionMs(s, SO_SNDTIMEO), 700);
     winapi::closesocket(s);
     winapi::WSACleanup();
 }
