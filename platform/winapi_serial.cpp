@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "winapi_file_internal.h"
+#include "winapi_serial_rate.h"
 
 namespace winapi {
 
@@ -77,8 +78,11 @@ bool DcbToTermios(const DCB& dcb, struct termios* tio, ModemLines* lines, DWORD*
         return false;
     };
     ModemLines out;
-    speed_t speed;
-    if (!SpeedForBaudRate(dcb.BaudRate, &speed)) return refuse();
+    // A rate without a speed constant is SetCommState's to set, as a number; the speed
+    // bits stay as they are meanwhile.
+    if (dcb.BaudRate == 0) return refuse();
+    speed_t speed = 0;
+    const bool constant = SpeedForBaudRate(dcb.BaudRate, &speed);
 
     struct termios t = *tio;
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
@@ -86,6 +90,8 @@ bool DcbToTermios(const DCB& dcb, struct termios* tio, ModemLines* lines, DWORD*
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~kCflagChecked;
+    // No input rate of its own: input runs at the output rate.
+    t.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
     t.c_cflag |= CREAD | CLOCAL;
     // At least one byte per read: "nothing yet" then reads as EAGAIN, and end of file only
     // comes from a hang-up.
@@ -174,7 +180,7 @@ bool DcbToTermios(const DCB& dcb, struct termios* tio, ModemLines* lines, DWORD*
             return refuse();
     }
 
-    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return refuse();
+    if (constant && (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0)) return refuse();
     *tio = t;
     if (lines) *lines = out;
     return true;
@@ -283,6 +289,10 @@ BOOL GetCommState(HANDLE file, DCB* dcb) {
         lines = -1;
     }
     TermiosToDcb(tio, lines, dcb);
+    // The rate as a number, also where it has no speed constant.
+    std::uint32_t in = 0;
+    std::uint32_t out = 0;
+    if (detail::GetLineRates(f->fd, &in, &out)) dcb->BaudRate = out;
     return TRUE;
 }
 
@@ -295,6 +305,9 @@ BOOL SetCommState(HANDLE file, const DCB* dcb) {
     }
     struct termios before;
     if (tcgetattr(f->fd, &before) != 0) return FailErrno();
+    std::uint32_t beforeIn = 0;
+    std::uint32_t beforeOut = 0;
+    const bool haveRates = detail::GetLineRates(f->fd, &beforeIn, &beforeOut);
     struct termios wanted = before;
     ModemLines lines;
     DWORD error = 0;
@@ -302,13 +315,38 @@ BOOL SetCommState(HANDLE file, const DCB* dcb) {
         SetLastError(error);
         return FALSE;
     }
+    // The previous settings, the rates included (tcsetattr cannot restore a rate that has
+    // no speed constant).
+    auto restore = [&]() {
+        tcsetattr(f->fd, TCSANOW, &before);
+        std::uint32_t in = 0;
+        std::uint32_t out = 0;
+        if (haveRates && detail::GetLineRates(f->fd, &in, &out) &&
+            (in != beforeIn || out != beforeOut))
+            detail::SetLineRates(f->fd, beforeIn, beforeOut);
+    };
+    unsigned speed = 0;
+    const bool constant = SpeedForBaudRate(dcb->BaudRate, &speed);
     if (tcsetattr(f->fd, TCSANOW, &wanted) != 0) return FailErrno();
+    if (!constant && !detail::SetLineRates(f->fd, dcb->BaudRate, dcb->BaudRate)) {
+        int e = errno;
+        restore();
+        SetLastError(e == EINVAL ? ERROR_INVALID_PARAMETER : ErrorFromErrno(e));
+        return FALSE;
+    }
     struct termios got;
     if (tcgetattr(f->fd, &got) != 0) return FailErrno();
+    // The rates as the device took them: a device that cannot run at a rate changes it.
+    std::uint32_t gotIn = dcb->BaudRate;
+    std::uint32_t gotOut = dcb->BaudRate;
+    bool ratesRead = detail::GetLineRates(f->fd, &gotIn, &gotOut);
+    if (!constant && !ratesRead) return FailErrno();
+    bool speedsTaken = !constant || (cfgetospeed(&got) == cfgetospeed(&wanted) &&
+                                     cfgetispeed(&got) == cfgetispeed(&wanted));
     if ((got.c_cflag & kCflagChecked) != (wanted.c_cflag & kCflagChecked) ||
-        (got.c_iflag & kIflagChecked) != (wanted.c_iflag & kIflagChecked) ||
-        cfgetospeed(&got) != cfgetospeed(&wanted) || cfgetispeed(&got) != cfgetispeed(&wanted)) {
-        tcsetattr(f->fd, TCSANOW, &before);
+        (got.c_iflag & kIflagChecked) != (wanted.c_iflag & kIflagChecked) || !speedsTaken ||
+        gotIn != dcb->BaudRate || gotOut != dcb->BaudRate) {
+        restore();
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -5,8 +5,9 @@
 // numbers through unchanged); SetCommState turns it into raw-mode termios settings and
 // reads them back, because tcsetattr reports success when any part of a request applied.
 // Settings that termios cannot express fail with ERROR_INVALID_PARAMETER: 4 data bits,
-// 1.5 stop bits with more than 5 data bits, DSR flow control on output, DTR handshake,
-// and rates without a termios speed constant. fBinary, fAbortOnError, fNull, the error,
+// 1.5 stop bits with more than 5 data bits, DSR flow control on output, DTR handshake and
+// a rate of 0. A rate without a termios speed constant is set as a number (termios2 with
+// BOTHER), and read back like the rest. fBinary, fAbortOnError, fNull, the error,
 // end-of-file and event characters and XonLim/XoffLim have no termios counterpart and are
 // accepted without effect.
 
@@ -104,11 +105,12 @@ BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue);
 // Kept with the handle and applied by ReadFile and WriteFile.
 BOOL SetCommTimeouts(HANDLE file, const COMMTIMEOUTS* timeouts);
 BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
-// The line settings as termios and the DTR and RTS lines have them.
+// The line settings as termios and the DTR and RTS lines have them; the rate as a number
+// of bits per second, also where it has no speed constant.
 BOOL GetCommState(HANDLE file, DCB* dcb);
-// Applies the block (raw mode, see above), reads it back and restores the previous
-// settings when the device did not take all of it; then drives DTR and RTS as the block
-// says, where the device has those lines.
+// Applies the block (raw mode, see above), reads it back (the rates as numbers) and
+// restores the previous settings when the device did not take all of it; then drives DTR
+// and RTS as the block says, where the device has those lines.
 BOOL SetCommState(HANDLE file, const DCB* dcb);
 // tcflush of the queues named by the CLEAR flags; the ABORT flags have nothing to abort,
 // as no transfer is in flight between calls.
@@ -118,7 +120,8 @@ BOOL SetCommMask(HANDLE file, DWORD mask);
 
 // The pure mapping SetCommState applies: changes tio (the device's present settings) to
 // what the block asks for and tells which modem lines to raise and to drop (TIOCM_DTR,
-// TIOCM_RTS). False, with the error number, when termios cannot express the block.
+// TIOCM_RTS). False, with the error number, when termios cannot express the block. A rate
+// without a speed constant leaves tio's speed as it was: SetCommState sets it as a number.
 struct ModemLines {
     int raise = 0;
     int drop = 0;

@@ -1,16 +1,17 @@
 #include "winapi_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace winapi {
@@ -18,6 +19,7 @@ namespace winapi {
 namespace {
 
 std::atomic<int> g_startups{0};
+std::atomic<DWORD> g_connectTimeLimitMs{kConnectTimeLimitMs};
 
 int WinsockError(int e) {
     switch (e) {
@@ -184,24 +186,57 @@ int bind(SOCKET s, const sockaddr* name, int nameLen) {
     return 0;
 }
 
+DWORD ConnectTimeLimit() {
+    return g_connectTimeLimitMs.load();
+}
+
+void SetConnectTimeLimit(DWORD ms) {
+    g_connectTimeLimitMs.store(ms != 0 ? ms : kConnectTimeLimitMs);
+}
+
 int connect(SOCKET s, const sockaddr* name, int nameLen) {
     if (!name || nameLen < 0) return Fail(WSAEFAULT);
-    if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) return 0;
-    if (errno != EINTR) return FailErrno();
-    // A signal interrupted the blocking connect, which goes on by itself: wait for it, as a
-    // blocking connect would.
+    int flags = ::fcntl(s, F_GETFL);
+    if (flags < 0) return FailErrno();
+    if (flags & O_NONBLOCK) {
+        if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) return 0;
+        return FailErrno();
+    }
+    // Linux bounds a blocking connect by the socket's send time-out (it then answers
+    // EINPROGRESS): for the call that is what is left of the limit, and afterwards the
+    // caller's own again. The connect stays blocking, so it succeeds exactly when the
+    // handshake completes, as a blocking connect does, however soon the peer drops it.
+    struct timeval saved {};
+    socklen_t savedLen = sizeof saved;
+    if (::getsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &saved, &savedLen) != 0) return FailErrno();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeLimit());
+    int result = 0;
     for (;;) {
-        struct pollfd p = {s, POLLOUT, 0};
-        int r = ::poll(&p, 1, -1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return FailErrno();
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            result = Fail(WSAETIMEDOUT);
+            break;
+        }
+        struct timeval tv;
+        tv.tv_sec = static_cast<time_t>(left.count() / 1000000);
+        tv.tv_usec = static_cast<suseconds_t>(left.count() % 1000000);
+        if (::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
+            result = FailErrno();
+            break;
+        }
+        if (::connect(s, name, static_cast<socklen_t>(nameLen)) == 0) break;
+        int e = errno;
+        // A signal: the connect goes on by itself, and connecting again waits for it.
+        if (e == EINTR) continue;
+        // Still connecting when the time ran out.
+        result = Fail(e == EINPROGRESS || e == EALREADY ? WSAETIMEDOUT : WinsockError(e));
         break;
     }
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return FailErrno();
-    if (error != 0) return Fail(WinsockError(error));
-    return 0;
+    int error = WSAGetLastError();
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &saved, sizeof saved);
+    if (result != 0) WSASetLastError(error);
+    return result;
 }
 
 int send(SOCKET s, const char* buf, int len, int flags) {

@@ -105,8 +105,14 @@ int closesocket(SOCKET s);
 int shutdown(SOCKET s, int how);
 // The all-ones address is no local end (WSAEADDRNOTAVAIL), as on Winsock.
 int bind(SOCKET s, const sockaddr* name, int nameLen);
-// A blocking connect.
+// A blocking connect that gives up, with WSAETIMEDOUT, after ConnectTimeLimit() as
+// Winsock's does (its SYN retries end after about 21 s; Linux's own would go on for about
+// 127 s). A socket the caller made non-blocking connects as it is, without waiting.
 int connect(SOCKET s, const sockaddr* name, int nameLen);
+constexpr DWORD kConnectTimeLimitMs = 21000;
+DWORD ConnectTimeLimit();
+// For tests: the limit of the connects that start from now on; 0 restores the default.
+void SetConnectTimeLimit(DWORD ms);
 // send and sendto never raise SIGPIPE. A send or receive that ran into the socket's time-out
 // (or was interrupted by a signal) fails with WSAETIMEDOUT; a connection that died under it
 // (a reset, or keep-alive probes that went unanswered) fails with another code.

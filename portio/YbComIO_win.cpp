@@ -135,6 +135,8 @@ bool YbComIO_win::Open(const char* name, int baudRate, int dataBits, int parity,
 
 bool YbComIO_win::SetBaudRate(int baudRate) {
     using namespace winapi;
+    // As for the open: no rate of zero or below (a negative one would become a huge rate).
+    if (baudRate <= 0) return false;
     HANDLE h = fileHandle.load();
     DCB dcb;
     std::memset(&dcb, 0, sizeof dcb);

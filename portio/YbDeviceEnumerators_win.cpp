@@ -61,9 +61,11 @@ void ForEachUsbPrinterPath(Visit&& visit) {
     SetupDiDestroyDeviceInfoList(set);
 }
 
-// The hexadecimal number right after tag in path, as a 16-bit value; false without tag.
+// The hexadecimal number right after tag in the path's id field, as a 16-bit value; false
+// without tag.
 bool IdAfter(const char* path, const char* tag, unsigned* id) {
-    const char* at = std::strstr(path, tag);
+    std::string field = YbUsbIdField(path);
+    const char* at = std::strstr(field.c_str(), tag);
     if (!at) return false;
     *id = static_cast<unsigned>(std::strtol(at + std::strlen(tag), nullptr, 16)) & 0xFFFFu;
     return true;
@@ -74,12 +76,28 @@ bool IdAfter(const char* path, const char* tag, unsigned* id) {
 bool YbPortFromFriendlyName(const char* friendlyName, const std::string& marker,
                             std::string* port) {
     if (!friendlyName || marker.empty()) return false;
-    const char* open = std::strstr(friendlyName, marker.c_str());
+    // The port is the part we put last; the description before it may come from the device
+    // (a USB product string) and spell any port at all.
+    const char* open = nullptr;
+    for (const char* at = std::strstr(friendlyName, marker.c_str()); at;
+         at = std::strstr(at + 1, marker.c_str()))
+        open = at;
     if (!open) return false;
     const char* close = std::strchr(open + 1, ')');
     if (!close || close - open <= static_cast<std::ptrdiff_t>(marker.size())) return false;
+    // A parenthesised part after it is the port of another kind: this one was the device's.
+    if (std::strchr(close + 1, '(')) return false;
     if (port) port->assign(open + 1, close);
     return true;
+}
+
+std::string YbUsbIdField(const char* path) {
+    if (!path) return std::string();
+    const char* start = std::strstr(path, "#vid_");
+    if (!start) return std::string();
+    ++start;
+    const char* end = std::strchr(start, '#');
+    return end ? std::string(start, end) : std::string(start);
 }
 
 std::string YbSerialPortMarker() {
@@ -114,11 +132,12 @@ YbUsbVidPidEnumerator::YbUsbVidPidEnumerator(const YbVidPidFilterPair* pairs, in
 }
 
 bool YbUsbVidPidEnumerator_win::PairMatches(const YbVidPidFilterPair& pair, const char* path) {
-    auto part = [path](int id, const char* format) {
+    const std::string field = YbUsbIdField(path);
+    auto part = [&field](int id, const char* format) {
         if (id < 0 || id > 65534) return true;
         char text[16];
         std::snprintf(text, sizeof text, format, static_cast<unsigned>(id));
-        return std::strstr(path, text) != nullptr;
+        return field.find(text) != std::string::npos;
     };
     return part(pair.vendorId, "vid_%04x") && part(pair.productId, "pid_%04x");
 }

@@ -58,14 +58,19 @@ public:
     using YbUsbVidPidEnumerator::YbUsbVidPidEnumerator;
     int EnumA(char* buf, unsigned size, int* needed) override;
 
-    // Whether one filter pair matches a device path.
+    // Whether one filter pair matches the id field of a device path.
     static bool PairMatches(const YbVidPidFilterPair& pair, const char* path);
 };
 
 // The port of a friendly name "... (<marker>...)": the text from after the "(" of the
-// first occurrence of the marker (which begins with "(") up to the first ")" after it,
-// when at least one character follows the marker. False otherwise.
+// last occurrence of the marker (which begins with "(") up to the first ")" after it,
+// when at least one character follows the marker and no "(" follows that ")". False
+// otherwise. The port is what we append to a description the device may have chosen.
 bool YbPortFromFriendlyName(const char* friendlyName, const std::string& marker, std::string* port);
+// The id field of a USB printer path, "vid_xxxx&pid_xxxx": from the "vid_" of its first
+// "#vid_" up to the next '#' (after which comes the device's serial number, which may spell
+// anything) or the end. Empty when the path has none.
+std::string YbUsbIdField(const char* path);
 // The markers of the two kinds: "(" followed by the device path of "tty" and of "lp".
 std::string YbSerialPortMarker();
 std::string YbParallelPortMarker();

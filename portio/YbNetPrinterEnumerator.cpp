@@ -49,7 +49,8 @@ void WideReport(const char* mac, const char* ip, const char* name, void* context
     char16_t* wmac = NarrowToWide(mac);
     char16_t* wip = NarrowToWide(ip);
     char16_t* wname = NarrowToWide(name);
-    if (wmac && wip && wname) c->callback(c->localIp, wmac, wip, wname, c->user);
+    // A name the locale cannot convert is shown as the address, as an empty one is.
+    if (wmac && wip) c->callback(c->localIp, wmac, wip, wname ? wname : wip, c->user);
     std::free(wmac);
     std::free(wip);
     std::free(wname);
@@ -118,7 +119,9 @@ void YbNetPrinterEnumerator::DiscoverOn(const char16_t* localIp, int localPort,
     if (!searchPort) return;
     char* narrowLocal = WideToNarrow(localIp);
     char* narrowRemote = WideToNarrow(remoteIp);
-    bool opened = searchPort->OpenSocket(static_cast<const char*>(narrowLocal), localPort,
+    // A local address without a narrow form searches nowhere rather than unbound.
+    bool opened = (!localIp || narrowLocal) &&
+                  searchPort->OpenSocket(static_cast<const char*>(narrowLocal), localPort,
                                          static_cast<const char*>(narrowRemote), remotePort);
     std::free(narrowLocal);
     std::free(narrowRemote);

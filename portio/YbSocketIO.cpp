@@ -12,12 +12,16 @@ constexpr int kUdpDefaultPort = 5100;
 constexpr int kTcpRecvTimeoutMs = 100;
 constexpr int kUdpRecvTimeoutMs = 1000;
 
-// Runs the narrow form of an operation on the narrow copies of two wide texts.
+// Runs the narrow form of an operation on the narrow copies of two wide texts. A text that
+// was given but has no narrow form fails the operation: as null it would mean "no local
+// address" and the socket would go out from another one than the caller named.
 template <typename Narrow>
-auto WithNarrow(const char16_t* a, const char16_t* b, Narrow&& narrow) {
+bool WithNarrow(const char16_t* a, const char16_t* b, Narrow&& narrow) {
     char* na = WideToNarrow(a);
     char* nb = WideToNarrow(b);
-    auto result = narrow(static_cast<const char*>(na), static_cast<const char*>(nb));
+    bool result = false;
+    if ((!a || na) && (!b || nb))
+        result = narrow(static_cast<const char*>(na), static_cast<const char*>(nb));
     std::free(na);
     std::free(nb);
     return result;

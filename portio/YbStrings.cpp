@@ -52,15 +52,16 @@ char16_t* NarrowToWide(const char* s) {
     work.reserve(len);
     if (UserLocaleSet()) {
         // wchar_t is 32 bits here: convert through the locale to code points, then to
-        // UTF-16. A conversion error keeps what was converted before it.
+        // UTF-16. A text that does not convert to its end is no text at all: its prefix
+        // would name a different file, device or printer.
         std::mbstate_t state{};
         const char* p = s;
         std::size_t left = len;
         while (left > 0) {
             wchar_t wc = 0;
             std::size_t n = std::mbrtowc(&wc, p, left, &state);
-            if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) break;
-            if (n == 0) break;
+            if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0)
+                return nullptr;
             std::uint32_t cp = static_cast<std::uint32_t>(wc);
             if (cp >= 0x10000 && cp <= 0x10FFFF) {
                 cp -= 0x10000;
@@ -69,7 +70,7 @@ char16_t* NarrowToWide(const char* s) {
             } else if (cp < 0x10000) {
                 work.push_back(static_cast<char16_t>(cp));
             } else {
-                break;
+                return nullptr;
             }
             p += n;
             left -= n;
@@ -93,24 +94,36 @@ char* WideToNarrow(const char16_t* s) {
     if (!work) return nullptr;
     if (UserLocaleSet()) {
         // UTF-16 to code points, then through the locale, never past the work buffer (one
-        // byte stays for the terminator). A unit that does not convert ends the text.
+        // byte stays for the terminator). A unit that does not convert, or a text that does
+        // not fit, fails the whole conversion rather than leave a prefix.
         std::mbstate_t state{};
         std::size_t out = 0;
         char mb[MB_LEN_MAX];
+        bool whole = true;
         for (std::size_t i = 0; i < len; ++i) {
             std::uint32_t cp = s[i];
             if (cp >= 0xD800 && cp <= 0xDBFF) {
-                if (i + 1 >= len || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) break;
+                if (i + 1 >= len || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) {
+                    whole = false;
+                    break;
+                }
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
                 ++i;
             } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                whole = false;
                 break;
             }
             std::size_t n = std::wcrtomb(mb, static_cast<wchar_t>(cp), &state);
-            if (n == static_cast<std::size_t>(-1)) break;
-            if (out + n > size - 1) break;
+            if (n == static_cast<std::size_t>(-1) || out + n > size - 1) {
+                whole = false;
+                break;
+            }
             std::memcpy(work + out, mb, n);
             out += n;
+        }
+        if (!whole) {
+            std::free(work);
+            return nullptr;
         }
     } else {
         for (std::size_t i = 0; i < len; ++i)

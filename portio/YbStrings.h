@@ -14,8 +14,10 @@ char* DupString(const char* s);
 char16_t* WideDup(const char16_t* s);
 
 // Narrow to wide through the user's locale (setlocale(LC_ALL, "") on every call). Without
-// a locale name each byte is widened as a signed value (80..FF become FF80..FFFF).
+// a locale name each byte is widened as a signed value (80..FF become FF80..FFFF). Null
+// when the locale cannot convert the whole text (the C locale and a non-ASCII byte, say):
+// a prefix of a name would be another name.
 char16_t* NarrowToWide(const char* s);
 // Wide to narrow through the user's locale; without a locale name the low byte of each
-// unit is kept.
+// unit is kept. Null when the locale cannot convert the whole text.
 char* WideToNarrow(const char16_t* s);

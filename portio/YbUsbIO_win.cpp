@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "YbDeviceEnumerators_win.h"
 
@@ -90,7 +91,9 @@ bool YbUsbBaseOnVidPidIO_win::FindVidPidPath(int vendorId, int productId, char* 
     // The list ends with an empty entry; the zero-filled buffer ends in NULs either way.
     for (const char* entry = list; entry < list + sizeof list && *entry != '\0';
          entry += std::strlen(entry) + 1) {
-        if (std::strstr(entry, vid) && std::strstr(entry, pid)) {
+        // Only the path's id field: the serial number after it is the device's own text.
+        const std::string ids = YbUsbIdField(entry);
+        if (ids.find(vid) != std::string::npos && ids.find(pid) != std::string::npos) {
             std::size_t len = std::strlen(entry);
             std::size_t room = static_cast<std::size_t>(pathOutSize) - 1;
             if (len > room) len = room;

@@ -48,8 +48,8 @@ public:
     bool Open(int vendorId, int productId) override;
     bool Reserved(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
 
-    // The first listed USB printer path holding "vid_%04x" and "pid_%04x" of the ids,
-    // copied into pathOut (cut to pathOutSize - 1 characters). False when none matches or
-    // pathOut has no room.
+    // The first listed USB printer path whose id field holds "vid_%04x" and "pid_%04x" of
+    // the ids, copied into pathOut (cut to pathOutSize - 1 characters). False when none
+    // matches or pathOut has no room.
     bool FindVidPidPath(int vendorId, int productId, char* pathOut, int pathOutSize);
 };

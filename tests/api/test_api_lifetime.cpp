@@ -233,26 +233,60 @@ TEST(ApiLifetimeStress, PrintersDropTheirConnectionsWhileTheHandlesClose) {
 }
 
 // Threads that open, use and close memory handles side by side, more of them at a time than
-// the table holds: no handle is shared, opens beyond the table fail cleanly, and the table
-// ends empty.
+// the table holds. Every thread holds all its handles of a round before any thread closes
+// its own, so each round asks for 150 entries of the 100 and at least 50 opens are
+// refused: the full-table path runs in every round. While all of a round's handles are
+// held, the table holds exactly the opens that succeeded (a refused open left no entry
+// behind; a context it left alive shows as a leak in the sanitizer build). No handle is
+// shared, and the table ends empty.
 TEST(ApiLifetimeStress, ThreadsOpenWriteAndCloseMemoryHandles) {
     constexpr int kThreads = 6;
-    constexpr int kHeld = 25;  // 150 wanted at a time, 100 entries
+    constexpr int kHeld = 25;
+    constexpr int kWanted = kThreads * kHeld;
+    static_assert(kWanted > YbHandleTable::kEntries, "every round must fill the table");
     std::atomic<int> opened{0}, refused{0}, wrong{0};
+    std::atomic<int> openedThisRound{0}, refusedThisRound{0};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+
+    // A barrier whose last arrival looks at the table; the others wait for it.
+    std::mutex mutex;
+    std::condition_variable next;
+    int arrived = 0;
+    long generation = 0;
+    int rounds = 0, fullRounds = 0, miscounted = 0;
+    bool more = true;
+    auto allHoldTheirHandles = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        const long mine = generation;
+        if (++arrived < kThreads) {
+            next.wait(lock, [&] { return generation != mine; });
+            return;
+        }
+        const int held = openedThisRound.exchange(0);
+        const int refusedNow = refusedThisRound.exchange(0);
+        if (Table().Used() != held || held + refusedNow != kWanted) ++miscounted;
+        if (held == YbHandleTable::kEntries) ++fullRounds;
+        ++rounds;
+        more = rounds < 10 || std::chrono::steady_clock::now() < deadline;
+        arrived = 0;
+        ++generation;
+        next.notify_all();
+    };
+
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            int round = 0;
-            while (round < 10 || std::chrono::steady_clock::now() < deadline) {
+            for (int round = 0;; ++round) {
                 std::vector<std::pair<YbHandle, std::string>> held;
                 for (int i = 0; i < kHeld; ++i) {
                     YbHandle h = YbPort_OpenMemory(64);
                     if (!h) {
                         refused.fetch_add(1);
+                        refusedThisRound.fetch_add(1);
                         continue;
                     }
                     opened.fetch_add(1);
+                    openedThisRound.fetch_add(1);
                     std::string mine = "t" + std::to_string(t) + "r" + std::to_string(round) + "i" +
                                        std::to_string(i);
                     if (YbPort_Write(h, mine.data(), static_cast<int>(mine.size()), 100) !=
@@ -261,6 +295,7 @@ TEST(ApiLifetimeStress, ThreadsOpenWriteAndCloseMemoryHandles) {
                         wrong.fetch_add(1);
                     held.emplace_back(h, mine + "\x1b\x64\x01");
                 }
+                allHoldTheirHandles();
                 for (auto& [h, expected] : held) {
                     const char* buf = YbPort_GetMemoryBuffer(h);
                     int len = YbPort_GetMemoryLength(h);
@@ -268,16 +303,22 @@ TEST(ApiLifetimeStress, ThreadsOpenWriteAndCloseMemoryHandles) {
                         wrong.fetch_add(1);
                     YbPort_Close(h);
                 }
-                ++round;
+                // Read after the barrier that set it, and written again only once every
+                // thread has come back to the barrier.
+                if (!more) break;
             }
         });
     }
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GT(opened.load(), 0);
+    EXPECT_EQ(miscounted, 0);
+    EXPECT_GE(rounds, 10);
+    EXPECT_EQ(fullRounds, rounds);  // every round filled the table
+    EXPECT_GE(refused.load(), rounds * (kWanted - YbHandleTable::kEntries));
+    EXPECT_EQ(opened.load() + refused.load(), rounds * kWanted);
     EXPECT_EQ(Table().Used(), 0);
-    std::printf("opened %d, refused %d\n", opened.load(), refused.load());
+    std::printf("%d rounds: opened %d, refused %d\n", rounds, opened.load(), refused.load());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FakeDevices.h"
+#include "LineRates.h"
 #include "winapi_serial.h"
 
 namespace {
@@ -83,7 +84,10 @@ TEST(SerialMapping, BlockToTermios) {
          0},
         {"dtr handshake", with(Block(9600, 8, 0, 0), [](DCB& d) { d.fDtrControl = 2; }), false, 0,
          0, 0},
-        {"rate 14400", Block(14400, 8, 0, 0), false, 0, 0, 0},
+        // No speed constant: the speed stays as it was (B0 here) for SetCommState to set as
+        // a number.
+        {"rate 14400", Block(14400, 8, 0, 0), true, CS8, INPCK, B0},
+        {"rate 256000", Block(256000, 8, 0, 0), true, CS8, INPCK, B0},
         {"rate 0", Block(0, 8, 0, 0), false, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -215,6 +219,42 @@ TEST(SerialCalls, OnAPseudoTerminal) {
 
     EXPECT_FALSE(GetCommState(h, &got));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(SerialCalls, RatesWithoutASpeedConstantAreSetAsNumbers) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    HANDLE h = CreateFileA(pty.SlavePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    auto expectRates = [&](unsigned rate) {
+        unsigned in = 0, out = 0;
+        ASSERT_TRUE(tessuro::test::ReadLineRates(pty.Master(), &in, &out));
+        EXPECT_EQ(in, rate);
+        EXPECT_EQ(out, rate);
+        DCB got;
+        std::memset(&got, 0, sizeof got);
+        ASSERT_TRUE(GetCommState(h, &got));
+        EXPECT_EQ(got.BaudRate, rate);
+    };
+    for (DWORD rate : {256000u, 9600u, 250000u, 750000u, 1125000u, 115200u, 14400u}) {
+        SCOPED_TRACE(rate);
+        DCB dcb = Block(rate, 8, NOPARITY, TWOSTOPBITS);
+        ASSERT_TRUE(SetCommState(h, &dcb));
+        expectRates(rate);
+        struct termios t;
+        ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
+        EXPECT_TRUE(t.c_cflag & CSTOPB);
+    }
+    // A block the device refuses leaves the previous rate, a number included.
+    DCB refused = Block(750000, 7, NOPARITY, ONESTOPBIT);
+    EXPECT_FALSE(SetCommState(h, &refused));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    expectRates(14400);
+    DCB zero = Block(0, 8, NOPARITY, ONESTOPBIT);
+    EXPECT_FALSE(SetCommState(h, &zero));
+    expectRates(14400);
+    CloseHandle(h);
 }
 
 TEST(SerialCalls, RefusedOnAnythingButATerminal) {

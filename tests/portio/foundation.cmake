@@ -4,3 +4,8 @@ tessuro_add_gtest(test_strings SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings.cp
                   LIBS portio TIMEOUT 30)
 tessuro_add_gtest(test_memory_file_ports SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_memory_file_ports.cpp
                   LIBS portio TIMEOUT 30)
+# A program that runs with no locale in its environment (it removes LANG, LANGUAGE and the
+# LC_* variables before its tests), as under a service, cron or a container.
+tessuro_add_gtest(test_strings_c_locale
+                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings_c_locale.cpp
+                  LIBS printer TIMEOUT 30)

@@ -10,10 +10,12 @@
 #include "FakeDevices.h"
 #include "YbApi.h"
 #include "YbDeviceEnumerators_win.h"
+#include "YbUsbIO_win.h"
 
 namespace {
 
 using tessuro::test::FakeDeviceTree;
+using tessuro::test::Pty;
 
 std::vector<std::string> Narrow(YbEnumerator& e, unsigned size = 8192, int* count = nullptr) {
     std::vector<char> buf(size + 1, '\x7f');
@@ -71,6 +73,15 @@ TEST(FriendlyName, PortBetweenMarkerAndParenthesis) {
         {"Printer Port (/dev/lp0)", "(/dev/lp", "/dev/lp0"},
         {"Printer Port (/dev/lp0)", "(/dev/tty", nullptr},
         {"", "(COM", nullptr},
+        // The port is the last marker, closing the name: a description that spells another
+        // node (a device's product string, say) moves nothing.
+        {"Evil (/dev/ttyS0) (/dev/ttyUSB0)", "(/dev/tty", "/dev/ttyUSB0"},
+        {"Evil (/dev/ttyS0 (/dev/ttyUSB0)", "(/dev/tty", "/dev/ttyUSB0"},
+        {"Evil (/dev/ttyS0) (/dev/tty)", "(/dev/tty", nullptr},
+        {"Evil (/dev/lp0) (/dev/ttyUSB0)", "(/dev/lp", nullptr},
+        {"Evil (/dev/ttyS0) (/dev/lp1)", "(/dev/tty", nullptr},
+        {"Evil (/dev/ttyS0) (/dev/lp1)", "(/dev/lp", "/dev/lp1"},
+        {"Port (COM1) (COM3)", "(COM", "COM3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.marker);
@@ -203,6 +214,53 @@ TEST_F(DeviceLists, ByteCounts) {
     EXPECT_EQ(std::string(narrow), first);
     EXPECT_EQ(narrow[first.size() + 1], '\0');
     EXPECT_EQ(narrow[first.size() + 2], 'x');
+}
+
+// What a device reports about itself (its product and serial strings) goes into our
+// friendly names and paths, but never decides which node or which ids they stand for.
+TEST(DeviceListsSpoofed, DeviceStringsMoveNoNodeAndNoIds) {
+    FakeDeviceTree tree;
+    const std::string dev = tree.Dev();
+    tree.AddTty("ttyS0", "platform/serial8250/tty/ttyS0", "4");
+    tree.AddTty("ttyUSB0", "pci0/usb1/1-1/1-1:1.0/ttyUSB0");
+    tree.AddFile("sys/devices/pci0/usb1/1-1/product", "Evil (" + dev + "/ttyS0)");
+    tree.AddTty("ttyUSB1", "pci0/usb1/1-2/1-2:1.0/ttyUSB1");
+    tree.AddFile("sys/devices/pci0/usb1/1-2/product", "Evil (" + dev + "/lp0)");
+    tree.AddParallel("lp1");
+    tree.AddUsbPrinter("lp0", "pci0/usb2/2-1", "0483", "5720", "xvid_2222&pid_3333");
+    Pty printer;
+    ASSERT_TRUE(printer.Ok());
+    tree.AddLink("dev/usb/lp0", printer.SlavePath());
+    tree.AddUsbPrinter("lp1", "pci0/usb2/2-2", "04b8", "0e15", "#vid_2222&pid_3333#");
+
+    YbComIOEnumerator_win com;
+    YbLptIOEnumerator_win lpt;
+    EXPECT_EQ(Narrow(com),
+              (std::vector<std::string>{dev + "/ttyS0", dev + "/ttyUSB0", dev + "/ttyUSB1"}));
+    EXPECT_EQ(Narrow(lpt), std::vector<std::string>{dev + "/lp1"});
+    int needed = 0;
+    EXPECT_EQ(Wide(YbEnum_ComPorts, &needed),
+              (std::vector<std::u16string>{U16(dev + "/ttyS0"), U16(dev + "/ttyUSB0"),
+                                           U16(dev + "/ttyUSB1")}));
+    EXPECT_EQ(Wide(YbEnum_LptPorts, &needed), std::vector<std::u16string>{U16(dev + "/lp1")});
+
+    // The ids are read from the field between the path's own '#' separators.
+    YbUsbVidPidEnumerator_win ids;
+    EXPECT_EQ(Narrow(ids),
+              (std::vector<std::string>{"VID:0x0483,PID:0x5720", "VID:0x04B8,PID:0x0E15"}));
+    const YbVidPidFilterPair spoofed{0x2222, 0x3333};
+    YbUsbVidPidEnumerator_win filtered(&spoofed, 1);
+    EXPECT_TRUE(Narrow(filtered).empty());
+    EXPECT_FALSE(YbUsbVidPidEnumerator_win::PairMatches(spoofed,
+                                                        "x#vid_0483&pid_5720#vid_2222&"
+                                                        "pid_3333"));
+    YbUsbBaseOnVidPidIO_win port;
+    char path[260] = {};
+    EXPECT_FALSE(port.FindVidPidPath(0x2222, 0x3333, path, sizeof path));
+    EXPECT_FALSE(port.Open("VID:0x2222,PID:0x3333"));
+    EXPECT_FALSE(port.IsOpened());
+    ASSERT_TRUE(port.FindVidPidPath(0x04B8, 0x0E15, path, sizeof path));
+    EXPECT_EQ(std::string(path), dev + "/usb/lp1#vid_04b8&pid_0e15##vid_2222&pid_3333#");
 }
 
 TEST(DeviceListsEmpty, NothingPresent) {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "LocaleEnvironment.h"
 #include "NetGuard.h"
 #include "NetLab.h"
 #include "ScriptedPort.h"
@@ -328,6 +329,32 @@ INSTANTIATE_TEST_SUITE_P(Discovery, DiscoveryForms, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Wide" : "Narrow";
                          });
+
+TEST_F(Discovery, WideNameTheLocaleCannotConvertIsReportedAsTheAddress) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    SetUpLab({{{"198.18.1.1/24"}, {"198.18.1.20/24", "198.18.1.21/24", "198.18.1.22/24"}}});
+    if (IsSkipped() || HasFatalFailure()) return;
+    NoLocaleEnvironment noLocale;  // the C locale, which has no narrow form of "\u00E9"
+    responder.reply = [&](int index, const std::string&) -> std::vector<Answer> {
+        if (index != 0) return {};
+        return {
+            {"198.18.1.20", MakeAnswer("Caf\xC3\xA9", kMac1)},
+            {"198.18.1.21", MakeAnswer("LabelPrinter", kMac3)},
+            {"198.18.1.22", MakeAnswer("\xC3\xA9", kMac4)},
+        };
+    };
+    collector.onReport = [&](const Report&) {
+        if (collector.reports.size() == 3) clock.Advance(100);
+    };
+    responder.Start();
+    EXPECT_EQ(YbEnum_DiscoverNetPrintersW(5000, &cancel, &Collector::Wide, &collector), 0);
+    const std::vector<Report> expected = {
+        {"198.18.1.1", "02-11-22-33-44-5F", "198.18.1.20", "198.18.1.20"},
+        {"198.18.1.1", "00-00-00-00-00-01", "198.18.1.21", "LabelPrinter"},
+        {"198.18.1.1", "AA-BB-CC-DD-EE-FF", "198.18.1.22", "198.18.1.22"},
+    };
+    EXPECT_EQ(collector.reports, expected);
+}
 
 struct Silence {
     int timeoutMs;

@@ -18,6 +18,7 @@
 
 #include "AsyncFileIO_win.h"
 #include "FakeDevices.h"
+#include "LineRates.h"
 #include "PortTestHelpers.h"
 #include "YbApi.h"
 #include "winapi_base.h"
@@ -189,8 +190,8 @@ TEST(SerialPort, OneArgumentOpenAndSetBaudRate) {
     EXPECT_EQ(cfgetospeed(&t), speed_t(B57600));
     EXPECT_TRUE(t.c_cflag & CSTOPB);  // the other settings stay
     EXPECT_TRUE(t.c_cflag & CRTSCTS);
-    EXPECT_FALSE(port.SetBaudRate(14400));  // no such rate here
     EXPECT_FALSE(port.SetBaudRate(-5));
+    EXPECT_FALSE(port.SetBaudRate(0));
     ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
     EXPECT_EQ(cfgetospeed(&t), speed_t(B57600));
     EXPECT_FALSE(port.Reserved(1));
@@ -206,6 +207,44 @@ TEST(SerialPort, OneArgumentOpenAndSetBaudRate) {
     YbComIO base;
     EXPECT_FALSE(base.Open("x", 9600, 8, 0, 0, 0));
     EXPECT_FALSE(base.SetBaudRate(9600));
+}
+
+// Rates without a termios speed constant (three of them in the window's list) are set as
+// plain numbers; the device reads them back like any other.
+TEST(SerialPort, EveryRateOpensAndCarriesBytes) {
+    for (int rate : {256000, 750000, 1125000, 250000, 14400, 115200}) {
+        SCOPED_TRACE(rate);
+        Pty pty;
+        ASSERT_TRUE(pty.Ok());
+        YbComIO_win port;
+        ASSERT_TRUE(port.Open(pty.SlavePath().c_str(), rate, 8, 0, 2, 0));
+        unsigned in = 0, out = 0;
+        ASSERT_TRUE(tessuro::test::ReadLineRates(pty.Master(), &in, &out));
+        EXPECT_EQ(in, static_cast<unsigned>(rate));
+        EXPECT_EQ(out, static_cast<unsigned>(rate));
+        struct termios t;
+        ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
+        EXPECT_TRUE(t.c_cflag & CSTOPB);
+        EXPECT_EQ(t.c_lflag & ICANON, 0u);
+
+        EXPECT_EQ(port.Write("ping", 4, 1000), 4);
+        EXPECT_EQ(pty.ReceiveAll(), "ping");
+        ASSERT_TRUE(pty.Send("pong"));
+        char buf[4];
+        EXPECT_EQ(port.Read(buf, 4, 2000), 4);
+        EXPECT_EQ(std::string(buf, 4), "pong");
+
+        // Changed while open, to a rate with a constant and back to one without.
+        for (int next : {9600, 750000}) {
+            EXPECT_TRUE(port.SetBaudRate(next));
+            ASSERT_TRUE(tessuro::test::ReadLineRates(pty.Master(), &in, &out));
+            EXPECT_EQ(in, static_cast<unsigned>(next));
+            EXPECT_EQ(out, static_cast<unsigned>(next));
+        }
+        ASSERT_EQ(tcgetattr(pty.Master(), &t), 0);
+        EXPECT_TRUE(t.c_cflag & CSTOPB);  // the other settings stay
+        port.CloseAndNotify();
+    }
 }
 
 TEST(SerialPort, FailedOpens) {
@@ -234,7 +273,6 @@ TEST(SerialPort, FailedOpens) {
         {"even parity on a pty", slave, 9600, 8, 2, 0, 0, 1},
         {"1.5 stop bits at 8", slave, 9600, 8, 0, 1, 0, 1},
         {"DSR flow", slave, 9600, 8, 0, 0, 3, 1},
-        {"rate without a constant", slave, 14400, 8, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,6 +13,7 @@
 
 #include "LoopbackPeers.h"
 #include "NetGuard.h"
+#include "NetLab.h"
 #include "YbSocketIO_win.h"
 
 using namespace tessuro::test;
@@ -187,6 +188,61 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectFailure{"NameThatDoesNotResolve", "", "no-such-printer.invalid"},
                       ConnectFailure{"NoHost", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<ConnectFailure>& info) { return info.param.what; });
+
+// An address on a veth subnet whose neighbour entry points at a station that is not there:
+// every SYN leaves and nothing answers, not even with an error, as with a printer that is
+// switched off behind a switch. The connect gives up at the platform's limit, whatever
+// time-out the caller passed.
+TEST(SocketPorts, ConnectToAnAddressThatNeverAnswersGivesUpAtThePlatformsLimit) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    EXPECT_EQ(winapi::ConnectTimeLimit(), 21000u);
+    NetLab lab;
+    std::string why;
+    if (!lab.Build({{{"198.18.9.1/24"}, {}}}, &why)) GTEST_SKIP() << "no namespaces: " << why;
+    ASSERT_TRUE(NetLab::Run({"ip", "neigh", "add", "198.18.9.3", "lladdr", "02:00:00:00:00:99",
+                             "dev", NetLab::Name(0, 's'), "nud", "permanent"}));
+    struct LimitScope {
+        explicit LimitScope(winapi::DWORD ms) { winapi::SetConnectTimeLimit(ms); }
+        ~LimitScope() { winapi::SetConnectTimeLimit(0); }
+    } limit(1500);
+    using Clock = std::chrono::steady_clock;
+    auto elapsedMs = [](Clock::time_point since) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+    };
+
+    YbTcpClientIO_win port;
+    Events events;
+    port.SetClosedCallback(&Events::OnClosed, &events);
+    Clock::time_point start = Clock::now();
+    EXPECT_FALSE(port.Connect(kNoText, "198.18.9.3", 9100, 100));
+    long long ms = elapsedMs(start);
+    EXPECT_GE(ms, 1400);  // not the caller's 100 ms
+    EXPECT_LT(ms, 4000);
+    EXPECT_FALSE(port.IsOpened());
+    EXPECT_EQ(events.closed.load(), 1);
+    EXPECT_EQ(port.GetCounters().startRequests, 0);
+
+    // The platform call itself: the Winsock time-out code, and the caller's own send
+    // time-out kept.
+    winapi::WSADATA data;
+    ASSERT_EQ(winapi::WSAStartup(winapi::MAKEWORD(2, 2), &data), 0);
+    winapi::SOCKET s = winapi::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_NE(s, winapi::INVALID_SOCKET);
+    const winapi::DWORD sendTimeoutMs = 700;
+    ASSERT_EQ(
+        winapi::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO,
+                           reinterpret_cast<const char*>(&sendTimeoutMs), sizeof sendTimeoutMs),
+        0);
+    sockaddr_in to = Loopback(9100, "198.18.9.3");
+    start = Clock::now();
+    EXPECT_EQ(winapi::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              winapi::SOCKET_ERROR);
+    EXPECT_EQ(winapi::WSAGetLastError(), winapi::WSAETIMEDOUT);
+    EXPECT_GE(elapsedMs(start), 1400);
+    EXPECT_EQ(TimeoutOptionMs(s, SO_SNDTIMEO), 700);
+    winapi::closesocket(s);
+    winapi::WSACleanup();
+}
 
 struct PeerEnd {
     const char* what;

@@ -171,7 +171,8 @@ TEST_F(SpoolerTest, OpenPortHasNoReaderAndCannotBeRead) {
     char buf[8] = {};
     EXPECT_EQ(port.Read(buf, sizeof(buf), 100), YbErrPortClosed);
     EXPECT_EQ(port.ReadCancelable(buf, sizeof(buf), 100, nullptr), YbErrPortClosed);
-    EXPECT_LT(port.Query("\x10\x04\x01", 3, 100), 0);
+    // The command is written once; the one-byte read then refuses, which is a read error.
+    EXPECT_EQ(port.Query("\x10\x04\x01", 3, 100), YbErrRead);
     EXPECT_EQ(port.GetCounters().threadsStarted, 0);
 
     int closed = 0;
@@ -180,6 +181,11 @@ TEST_F(SpoolerTest, OpenPortHasNoReaderAndCannotBeRead) {
     port.CloseAndNotify();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(port.IsOpened());
+    // The close ended the document: the job holds the command, once.
+    std::vector<CupsJob> jobs = cups.WaitForEndedJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].bytes, std::string("\x10\x04\x01", 3));
+    EXPECT_EQ(jobs[0].state, kJobCompleted);
 }
 
 TEST_F(SpoolerTest, ApiHandleWritesFlushesAndCloses) {

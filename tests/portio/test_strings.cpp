@@ -65,12 +65,23 @@ TEST(Strings, ConvertThroughAnInstalledLocale) {
         EXPECT_EQ(Wide(c.narrow), c.wide);
         EXPECT_EQ(Narrow(c.wide.c_str()), c.narrow);
     }
-    // A bad byte or a lone surrogate ends the text where it stands.
-    EXPECT_EQ(Wide("ab\xFF"
-                   "cd"),
-              u"ab");
+    // A bad byte, a cut sequence or a lone surrogate fails the whole text: its prefix would
+    // be another name.
+    for (const char* bad : {"ab\xFF"
+                            "cd",
+                            "\xFF", "ab\xC3"}) {
+        SCOPED_TRACE(bad);
+        char16_t* w = NarrowToWide(bad);
+        EXPECT_EQ(w, nullptr);
+        std::free(w);
+    }
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
-    EXPECT_EQ(Narrow(lone), "a");
+    const char16_t trailing[] = {u'a', 0xDC00, 0};
+    for (const char16_t* bad : {lone, trailing}) {
+        char* n = WideToNarrow(bad);
+        EXPECT_EQ(n, nullptr);
+        std::free(n);
+    }
 }
 
 TEST(Strings, WithoutALocaleBytesWidenAsSignedAndUnitsKeepTheirLowByte) {

@@ -1,0 +1,53 @@
+#pragma once
+// The environment of a process that no one gave a locale (a service, cron, a container, a
+// plain ssh command): no LANG, LANGUAGE, LC_ALL or other LC_* variable at all, so that
+// setlocale(LC_ALL, "") selects the C locale. The variables come back when the scope goes.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessuro::test {
+
+class NoLocaleEnvironment {
+public:
+    NoLocaleEnvironment() {
+        std::vector<std::string> names;
+        for (char** e = environ; e && *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            if (!eq) continue;
+            std::string name(*e, static_cast<std::size_t>(eq - *e));
+            if (name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0) {
+                names.push_back(name);
+                saved.emplace_back(name, eq + 1);
+            }
+        }
+        for (const std::string& name : names)
+            unsetenv(name.c_str());
+    }
+    ~NoLocaleEnvironment() {
+        for (const auto& [name, value] : saved)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    NoLocaleEnvironment(const NoLocaleEnvironment&) = delete;
+    NoLocaleEnvironment& operator=(const NoLocaleEnvironment&) = delete;
+
+    // True when no locale variable is left in the environment.
+    static bool Clean() {
+        for (char** e = environ; e && *e; ++e) {
+            if (std::strncmp(*e, "LANG=", 5) == 0 || std::strncmp(*e, "LANGUAGE=", 9) == 0 ||
+                std::strncmp(*e, "LC_", 3) == 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+}  // namespace tessuro::test
