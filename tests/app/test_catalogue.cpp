@@ -138,8 +138,8 @@ struct Outcome {
 };
 
 // One catalogue entry and what it must give on a memory port: its bytes (a BytePattern),
-// the boxes it shows and the dialogs it opens, each recorded up to its first filter (the
-// filters after it are the toolkit's own). Input dialogs are accepted with their defaults;
+// the boxes it shows and the dialogs it opens, each dialog up to its first filter (the
+// catch-all filter after it is left open). Input dialogs are accepted with their defaults;
 // file dialogs are cancelled, so that the dialog tells the entry.
 struct EntryRow {
     QString group;
