@@ -6,7 +6,10 @@ endif()
 
 add_library(app_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/support/AppTestSupport.cpp
                                     ${CMAKE_CURRENT_LIST_DIR}/support/AppTestSupport.h)
-target_include_directories(app_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
+# The window tests that give the network search a local address in namespaces of their
+# own use the port tests' namespace helper.
+target_include_directories(app_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support
+                                                   ${CMAKE_SOURCE_DIR}/tests/portio)
 target_link_libraries(app_test_support PUBLIC app_core tessuro_test_support Qt5::Test)
 target_compile_definitions(app_test_support PUBLIC
     TESSURO_TRANSLATION_SOURCE="${CMAKE_SOURCE_DIR}/resources/translations/zh_CN.ts")
@@ -54,7 +57,9 @@ tessuro_add_qtest(test_app_workers SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_worker
 tessuro_add_qtest(test_app_port_panel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_port_panel.cpp THREAD)
 tessuro_add_qtest(test_app_receive SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_receive.cpp THREAD)
 tessuro_add_qtest(test_app_raw_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_raw_send.cpp)
-tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp)
+# Every entry of the catalogue runs once, the Unicode pages included.
+tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp
+                  TIMEOUT 120)
 tessuro_add_qtest(test_app_json_sample SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_json_sample.cpp)
 tessuro_add_qtest(test_app_modal_answerer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modal_answerer.cpp)
 tessuro_add_qtest(test_app_threads SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_threads.cpp THREAD

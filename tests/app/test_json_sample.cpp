@@ -33,6 +33,27 @@ QStringList memberNames(const cJSON* object) {
     return names;
 }
 
+// The sample's sixteen items, in order, each as compact JSON: every member, its order,
+// its type and its value.
+const char* const kSampleItems[] = {
+    R"({"itemType":"logo","itemContent":1,"itemProp":{"align":"center","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"结账单\n","itemProp":{"align":"center","mulW":2,"mulH":2}})",
+    R"({"itemType":"text","itemContent":"服务台：1号\n收银员：2号\n桌号：3号\n序号：120#1\n时间：2020-12-07 15:39\n","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"海鲜汤             1  78  78","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"南瓜汤             1  58  58","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"法式焗蜗牛         1  88  88","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"吞拿鱼尼斯沙拉     1  68  68","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"海鲜意粉           1  98  98","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"罗西尼菲力牛排     1 188 188","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"草莓挞             1  32  32","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"香煎三文鱼排配大虾 1 128 128","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"text","itemContent":"Total  ¥738\n\n","itemProp":{"align":"right","mulW":2,"mulH":2}})",
+    R"({"itemType":"text","itemContent":"谢谢惠顾\nxx省xx市xx区xx路xx号\n","itemProp":{"align":"left","mulW":1,"mulH":1}})",
+    R"({"itemType":"barcode","itemContent":"No.000001","itemProp":{"align":"center","barType":"128","barHri":"down","barW":2,"barH":60}})",
+    R"({"itemType":"barcode","itemContent":"欢迎使用","itemProp":{"align":"center","barType":"QR","barW":4}})",
+    R"({"itemType":"logo","itemContent":2,"itemProp":{"align":"center","mulW":1,"mulH":1}})",
+};
+
 }  // namespace
 
 class JsonSampleTest : public QObject {
@@ -40,6 +61,7 @@ class JsonSampleTest : public QObject {
 
 private slots:
     void sampleStructure();
+    void sampleItems();
     void sampleText();
     void editorHoldsSampleAtStart();
     void sendsEditedTextAsUtf8();
@@ -99,6 +121,26 @@ void JsonSampleTest::sampleStructure() {
     QCOMPARE(str(total12, "itemContent"), QString("Total  ¥738\n\n"));
     QCOMPARE(str(cJSON_GetObjectItemCaseSensitive(total12, "itemProp"), "align"), QString("right"));
     cJSON_Delete(root);
+}
+
+void JsonSampleTest::sampleItems() {
+    const QByteArray text = buildJsonSampleText().toUtf8();
+    cJSON* root = cJSON_Parse(text.constData());
+    QVERIFY(root);
+    const cJSON* items = cJSON_GetObjectItemCaseSensitive(root, "items");
+    QStringList actual;
+    for (const cJSON* item = items ? items->child : nullptr; item; item = item->next) {
+        char* compact = cJSON_PrintUnformatted(item);
+        actual << QString::fromUtf8(compact);
+        cJSON_free(compact);
+    }
+    cJSON_Delete(root);
+    QStringList expected;
+    for (const char* item : kSampleItems)
+        expected << QString::fromUtf8(item);
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(actual[i], expected[i]);
 }
 
 void JsonSampleTest::sampleText() {

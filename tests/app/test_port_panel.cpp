@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "NetLab.h"
 #include "YbApi.h"
 #include "YbHandleTable.h"
 #include "helpers.h"
@@ -244,22 +245,38 @@ void PortPanelTest::netPrintersFoundAreListed() {
 }
 
 void PortPanelTest::searchClearsListAndIgnoresSecondClick() {
+    // A local address of the test's own gives the search somewhere to look: it then runs
+    // for its whole 3000 ms.
+    tessuro::test::NetLab lab;
+    std::string why;
+    if (!lab.Build({{{"198.18.22.1/24"}, {"198.18.22.2/24"}}}, &why))
+        QSKIP(qPrintable(QString::fromStdString("no network namespaces here: " + why)));
     auto w = makeWindow();
-    QTRY_VERIFY(!w->netPrinterDiscoverThread.isRunning());
+    NetPrinterDiscoverThread& search = w->netPrinterDiscoverThread;
+    search.stopRequested = 1;  // the search of the window's start
+    QVERIFY(search.wait(5000));
     QTRY_VERIFY(w->ui->btnSearchNetPrinter->isEnabled());
     w->ui->cbxNetPrinterIP->addItem("stale");
     // Hidden, the button still starts a search by code; the list is cleared first.
     w->ui->btnSearchNetPrinter->click();
     QCOMPARE(w->ui->cbxNetPrinterIP->count(), 0);
-    QCOMPARE(w->netPrinterDiscoverThread.discoverMode, 1);
-    QTRY_VERIFY(w->ui->btnSearchNetPrinter->isEnabled());
+    QCOMPARE(search.discoverMode, 1);
+    QVERIFY(search.isRunning());
+    QVERIFY(!w->ui->btnSearchNetPrinter->isEnabled());
 
-    // While a search runs, its button is disabled and EnumPort's click does nothing to it.
-    QVERIFY(w->netPrinterDiscoverThread.wait(5000));
+    // While it runs, a second start changes nothing, whether EnumPort clicks the button
+    // or the slot is called directly.
     w->ui->cbxNetPrinterIP->addItem("kept");
-    w->ui->btnSearchNetPrinter->setEnabled(false);
+    w->ui->btnSearchNetPrinter->setEnabled(true);
     w->ui->btnEnumPort->click();
     QCOMPARE(comboItems(w->ui->cbxNetPrinterIP), QStringList{"kept"});
+    QVERIFY(w->ui->btnSearchNetPrinter->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "on_btnSearchNetPrinter_clicked"));
+    QCOMPARE(comboItems(w->ui->cbxNetPrinterIP), QStringList{"kept"});
+    QVERIFY(w->ui->btnSearchNetPrinter->isEnabled());
+    QVERIFY(search.isRunning());  // so both calls met a running search
+    search.stopRequested = 1;
+    QVERIFY(search.wait(5000));
 }
 
 void PortPanelTest::pressOnDeviceListRebuildsIt() {

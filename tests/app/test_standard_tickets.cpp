@@ -28,6 +28,7 @@ using tessuro::test::MemoryPrinter;
 using tessuro::test::missingInOrder;
 using tessuro::test::ModalAnswerer;
 using tessuro::test::occurrences;
+using tessuro::test::StreamPieces;
 using tessuro::test::utf8;
 using tessuro::test::warningBox;
 
@@ -79,6 +80,159 @@ QByteArray fieldRow(const QString& label) {
 const QByteArray kRule = hex("1D2703 0000 C800 C900 9001 9101 3F02");
 const QByteArray kShortBar = hex("1D2701 0000 7800");
 const QByteArray kSeparator = hex("1B4A0A 1D2701000040 02 1D2701000040 02 1B4A0A");
+
+// The commands of the receipts, byte for byte, by the API functions that send them.
+QByteArray byte(int n) {
+    return QByteArray(1, static_cast<char>(n & 0xFF));
+}
+QByteArray resetPrinter() {
+    return hex("1B40");
+}
+QByteArray feedLines(int n) {
+    return hex("1B64") + byte(n);
+}
+QByteArray feedDots(int n) {
+    return hex("1B4A") + byte(n);
+}
+QByteArray enableKanji() {
+    return hex("1C26");
+}
+QByteArray textEncoding(int n) {
+    return hex("1B39") + byte(n);
+}
+QByteArray alignment(int n) {
+    return hex("1B61") + byte(n);
+}
+QByteArray emphasized(int n) {
+    return hex("1B45") + byte(n);
+}
+QByteArray charScale(int w, int h) {
+    return hex("1D21") + byte((w & 7) << 4 | (h & 7));
+}
+QByteArray leftMargin(int n) {
+    return hex("1D4C") + tessuro::test::le16(n);
+}
+QByteArray motionUnits(int x, int y) {
+    return hex("1D50") + byte(x) + byte(y);
+}
+QByteArray nvImage(int index) {
+    return hex("1C70") + byte(index) + byte(0);
+}
+QByteArray lineSegments(const QList<QPair<int, int>>& segments) {
+    QByteArray b = hex("1D27") + byte(segments.size());
+    for (const auto& s : segments)
+        b += tessuro::test::le16(s.first) + tessuro::test::le16(s.second);
+    return b;
+}
+QByteArray horizontalLine(int x1, int x2, int rows) {
+    return lineSegments({{x1, x2}}).repeated(rows);
+}
+QByteArray qrUtf8(int version, int errorLevel, const QByteArray& data) {
+    return hex("1D6B61") + byte(version) + byte(errorLevel) + tessuro::test::le16(data.size()) +
+           data;
+}
+QByteArray feedAndHalfCut() {
+    return hex("1D564200");
+}
+QByteArray drawer(int pin, int on, int off) {
+    return hex("1B70") + byte(pin) + byte(on) + byte(off);
+}
+QByteArray beep(int count, int ms) {
+    return hex("1B42") + byte(count) + byte(ms / 100);
+}
+
+// The restaurant order: the three-segment rule, the short bar and a dish row.
+QByteArray rules(int times) {
+    return lineSegments({{0, 200}, {201, 400}, {401, 575}}).repeated(times);
+}
+QByteArray shortBars(int times) {
+    return lineSegments({{0, 120}}).repeated(times);
+}
+QByteArray dish(const QString& name, const QString& quantity, const QString& price) {
+    return hpos(80) + utf8(name) + hpos(200) + utf8(quantity) + hpos(480) + utf8(price);
+}
+
+// One line without its line end, and one ending in CR LF.
+const QString kLine = "[^\\r\\n]+";
+const QString kLineEnd = kLine + "\\r\\n";
+const QString kNumberLine = "[^\\r\\n]*\\d[^\\r\\n]*\\r\\n";
+
+StreamPieces restaurantOrder() {
+    StreamPieces p;
+    p << resetPrinter() + feedLines(2) + enableKanji() + textEncoding(1) + rules(2) + feedLines(2);
+    p << alignment(2) + utf8("服务台\r\n") + feedLines(2);
+    p << shortBars(3) + feedDots(10) + alignment(0) + emphasized(1) + charScale(1, 1) + hpos(12) +
+             utf8("圆桌") + feedDots(0) + charScale(0, 0) + feedDots(10) + shortBars(3) +
+             feedLines(1) + emphasized(0);
+    // The shop with its branch, the order's date and time in Chinese date form.
+    p.text("(" + kLine +
+           ")（[^\\r\\n）]+）\\r\\n\\d{4}年\\d{1,2}月\\d{1,2}日[^\\r\\n]*\\r\\n\\r\\n");
+    p << rules(6);
+    p << alignment(1) + charScale(1, 1) + utf8("\r\n15-D-一楼-大厅-散座\r\n") + alignment(0) +
+             charScale(0, 0) + utf8("\r\n扫码点餐订单\r\n店内用餐\r\n7人\r\n") + rules(4);
+    p << hpos(0) + utf8("\r\n热菜类\r\n") + dish("鱼香肉丝", "1", "¥23.50\r\n") +
+             dish("麻辣鸡丝", "1", "¥23.50\r\n") + hpos(0) + utf8("凉菜类\r\n") +
+             dish("凉拌腐竹", "1", "¥23.50\r\n") + dish("糖醋花生", "1", "¥23.50\r\n") + rules(4);
+    p << feedDots(30) + dish("消毒餐具", "7", "¥14.00\r\n") + feedLines(2) + rules(6) +
+             feedLines(1);
+    p << hpos(0) + utf8("在线支付") + hpos(480) + utf8("¥114.00\r\n") + utf8("备注\r\n") +
+             leftMargin(80);
+    p.text(kLine + "\\r\\n\\r\\n");  // the customer's remark
+    p << leftMargin(0) + rules(2) + feedLines(1);
+    p << alignment(1);
+    // The QR code names the shop without its branch.
+    p.derived([](const QStringList& texts) {
+        const QString shop = texts.value(0).section(QChar(0xFF08), 0, 0);
+        return shop.isEmpty() ? QByteArray("<no shop name>") : qrUtf8(0, 1, utf8(shop));
+    });
+    p.text("\\r\\n" + kLineEnd + kNumberLine + "\\r\\n");  // slogan and service telephone
+    p << rules(2);
+    p << feedAndHalfCut() + drawer(0, 100, 100) + drawer(1, 100, 100) + beep(1, 500);
+    return p;
+}
+
+QByteArray separator() {
+    return feedDots(10) + horizontalLine(0, 576, 2) + feedDots(10);
+}
+QByteArray field(const QString& label) {
+    return utf8(label) + hpos(192);
+}
+QByteArray at(int x, const QString& text) {
+    return hpos(x) + utf8(text);
+}
+
+StreamPieces deliveryNote() {
+    StreamPieces p;
+    p << resetPrinter() + enableKanji() + textEncoding(1) + motionUnits(200, 200) + nvImage(1) +
+             QByteArray("--------------------  #123  --------------------\r\n");
+    p << field("发货门店：");
+    p.text(kLineEnd);  // the store
+    p << field("顾客订单号：");
+    p.text(kNumberLine);
+    p << field("下单时间：") + "2018-04-16 20:33:01\r\n";
+    p << field("顾客期望时间：") + "2018-04-16 20:33:01\r\n";
+    p << field("顾客信息：");
+    p.text("[^\\r\\n ]+  [0-9]*\\*+[0-9]*\\r\\n");  // name, two spaces, masked mobile number
+    p << utf8("地址：") + hpos(192) + charScale(1, 1);
+    p.text(kLineEnd);  // the customer's address
+    p << charScale(0, 0);
+    p << separator() + at(0, "序号") + at(216, "商品") + at(384, "数量") + at(480, "金额\r\n") +
+             separator();
+    p << at(0, "1") + hpos(72);
+    p.text(kLine);  // the product, its line printed by the separator's feed
+    p << at(384, "1") + at(480, "7.00¥\r\n") + separator();
+    p << at(240, "运费：0.00") + at(432, "合计：3\r\n") + separator();
+    p << emphasized(1) + charScale(0, 1) +
+             utf8("请妥善保管此小票，您的签收代表您对商品信息已经确认。\r\n") + emphasized(0) +
+             charScale(0, 0);
+    p.text(kNumberLine);  // the customer-service telephone
+    p << utf8("配送电话：\r\n门店电话：\r\n订单号：  ");
+    p.text(kNumberLine);
+    p << utf8("线路编码：\r\n备注：   订单备注\r\n");
+    p << emphasized(1) + utf8("请顾客在此处签收：\r\n") + emphasized(0);
+    p << feedAndHalfCut() + drawer(0, 100, 100) + drawer(1, 100, 100) + beep(1, 500);
+    return p;
+}
 
 // A picture for the second 58 mm receipt: its left half black, 48 x 48 pixels.
 QImage halfDark(bool blackFirstPalette) {
@@ -140,6 +294,8 @@ private slots:
     void receiptSentInOneWrite();
     void receiptLayout_data();
     void receiptLayout();
+    void wholeReceipt_data();
+    void wholeReceipt();
     void pictureReceipt_data();
     void pictureReceipt();
     void pictureDialogWithoutPicture_data();
@@ -301,6 +457,23 @@ void StandardTicketsTest::receiptLayout() {
         QVERIFY(!name.isEmpty() && name.toUtf8().size() == n);
         QVERIFY2(!name.contains(QChar(0xFF08)), "the QR code names the shop without branch");
     }
+}
+
+void StandardTicketsTest::wholeReceipt_data() {
+    QTest::addColumn<int>("index");
+    QTest::newRow("80mm 1") << 1;
+    QTest::newRow("80mm 2") << 2;
+}
+
+void StandardTicketsTest::wholeReceipt() {
+    QFETCH(int, index);
+    const StreamPieces expected = index == 1 ? restaurantOrder() : deliveryNote();
+    ModalAnswerer answerer;
+    const QByteArray bytes = render(kReceipts[index].writer);
+    QStringList texts;
+    const QString mismatch = expected.mismatch(bytes, &texts);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY(answerer.messageBoxes.isEmpty());
 }
 
 void StandardTicketsTest::pictureReceipt_data() {

@@ -55,6 +55,71 @@ QStringList codePointTexts(const QByteArray& page) {
     return texts;
 }
 
+// The code points that get a base character, with their exceptions, as ranges that include
+// both ends. A base of 0 stands for "a" before even code points and "A" before odd ones.
+struct BaseRange {
+    int first;
+    int last;
+    int base;
+    QList<int> except;
+};
+
+const QList<BaseRange> kBaseRanges = {
+    {0x0300, 0x036F, 0, {}},
+    {0x0483, 0x0489, 0x0061, {}},
+    {0x0591, 0x05C7, 0x05D0, {0x05BE, 0x05C0, 0x05C3, 0x05C6}},
+    {0x0610, 0x061A, 0x0640, {}},
+    {0x064B, 0x065F, 0x0640, {}},
+    {0x0670, 0x0670, 0x0640, {}},
+    {0x06D6, 0x06DC, 0x0640, {}},
+    {0x06DF, 0x06E4, 0x0640, {}},
+    {0x06E7, 0x06E8, 0x0640, {}},
+    {0x06EA, 0x06ED, 0x0640, {}},
+    {0x0711, 0x0711, 0x072B, {}},
+    {0x0730, 0x074A, 0x072B, {}},
+    {0x07A6, 0x07B0, 0x0784, {}},
+    {0x0816, 0x082D, 0x0814, {0x081A, 0x0824, 0x0828}},
+    {0x0898, 0x089F, 0x0887, {}},
+    {0x08CA, 0x08FF, 0x08AD, {0x08E2}},
+    {0x0E31, 0x0E31, 0x0E4F, {}},
+    {0x0E34, 0x0E3A, 0x0E4F, {}},
+    {0x0E47, 0x0E4E, 0x0E4F, {}},
+    {0x0EB1, 0x0EB1, 0x0ED0, {}},
+    {0x0EB4, 0x0EBC, 0x0ED0, {}},
+    {0x0EC8, 0x0ECE, 0x0ED0, {}},
+    {0x135D, 0x135F, 0x1320, {}},
+    {0x1AB0, 0x1ACE, 0x002D, {}},
+    {0x1CD0, 0x1CE8, 0x1CE9, {0x1CD3}},
+    {0x1CED, 0x1CED, 0x1CE9, {}},
+    {0x1CF4, 0x1CF4, 0x1CE9, {}},
+    {0x1CF7, 0x1CF9, 0x1CE9, {}},
+    {0x1DC0, 0x1DFF, 0x002D, {}},
+    {0x20D0, 0x20F0, 0x002D, {}},
+    {0x2DE0, 0x2DFF, 0x002D, {}},
+    {0xA66F, 0xA672, 0xA69B, {}},
+    {0xA674, 0xA67D, 0xA69B, {}},
+    {0xA69E, 0xA69F, 0xA69B, {}},
+    {0xA6F0, 0xA6F1, 0x002D, {}},
+    {0xFE20, 0xFE2F, 0x002D, {}},
+};
+
+// "U+05D0 U+0591".
+QString units(const QString& text) {
+    QStringList u;
+    for (QChar c : text)
+        u << QString::asprintf("U+%04X", c.unicode());
+    return u.join(' ');
+}
+
+// The text a page prints for c.
+QString expectedText(int c) {
+    QString text;
+    for (const BaseRange& r : kBaseRanges)
+        if (c >= r.first && c <= r.last && !r.except.contains(c))
+            text += QChar(r.base ? r.base : (c % 2 == 0 ? 'a' : 'A'));
+    return text + QChar(c);
+}
+
 }  // namespace
 
 class UnicodePagesTest : public QObject {
@@ -65,6 +130,7 @@ private slots:
     void latin1PageLeavesOutControls();
     void baseCharacters_data();
     void baseCharacters();
+    void baseCharacterRangeEnds();
     void entriesPrintTheirRanges();
     void largestBlock();
     void rangeArguments();
@@ -172,6 +238,23 @@ void UnicodePagesTest::baseCharacters() {
     if (base) expected += QChar(base);
     expected += QChar(codePoint);
     QCOMPARE(cachedTexts[index], expected);
+}
+
+void UnicodePagesTest::baseCharacterRangeEnds() {
+    // Every range from the code point before it to the one after it, exceptions included.
+    for (const BaseRange& r : kBaseRanges) {
+        QByteArray page = buildUnicodeBlockPage(r.first - 1, r.last + 1);
+        QVERIFY(page.endsWith(kFeed + kCut));
+        page.chop(kFeed.size() + kCut.size());
+        const QStringList texts = codePointTexts(page);
+        QCOMPARE(texts.size(), r.last - r.first + 3);
+        for (int c = r.first - 1; c <= r.last + 1; ++c) {
+            const QString printed = texts[c - r.first + 1];
+            QVERIFY2(printed == expectedText(c),
+                     qPrintable(QString::asprintf("U+%04X: printed as ", c) + units(printed) +
+                                ", not as " + units(expectedText(c))));
+        }
+    }
 }
 
 void UnicodePagesTest::entriesPrintTheirRanges() {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "AppTestSupport.h"
+#include "NetLab.h"
 #include "ui_widget.h"
 #include "widget.h"
 
@@ -267,13 +268,21 @@ void WindowTest::titleStaysUntranslated() {
 
 void WindowTest::closingWithoutPort() {
     TESSURO_QREQUIRE_PRIVATE_NETWORK();
+    // A local address of the test's own gives the search started by the window somewhere
+    // to look, so that it still runs when the window closes.
+    tessuro::test::NetLab lab;
+    std::string why;
+    if (!lab.Build({{{"198.18.21.1/24"}, {"198.18.21.2/24"}}}, &why))
+        QSKIP(qPrintable(QString::fromStdString("no network namespaces here: " + why)));
     auto w = makeWindow();
     w->show();
     QVERIFY(w->saveTimer.isActive());
+    QVERIFY(w->netPrinterDiscoverThread.isRunning());
     QVERIFY(w->close());
     QVERIFY(w->portHandle == nullptr);
     QVERIFY(!w->saveTimer.isActive());
-    QVERIFY(w->netPrinterDiscoverThread.isFinished() || !w->netPrinterDiscoverThread.isRunning());
+    // The close stopped the search and waited for its end.
+    QVERIFY(w->netPrinterDiscoverThread.isFinished());
     QVERIFY(!w->bleDeviceDiscoverThread.isRunning());
     QVERIFY(!w->btDeviceDiscoverThread.isRunning());
     QCOMPARE(w->netPrinterDiscoverThread.stopRequested, 1);

@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QTextCodec>
+#include <functional>
 
 #include "YbApi.h"
 
@@ -90,5 +93,101 @@ inline int occurrences(const QByteArray& stream, const QByteArray& part) {
         ++n;
     return n;
 }
+
+// A whole command stream as a list of pieces with nothing between them: exact bytes, texts
+// whose wording is the program's own (only their form is known), and bytes made from the
+// texts met so far.
+class StreamPieces {
+public:
+    using Derived = std::function<QByteArray(const QStringList& texts)>;
+
+    StreamPieces& operator<<(const QByteArray& bytes) {
+        if (pieces.isEmpty() || pieces.last().kind != Piece::Exact) pieces.append(Piece());
+        pieces.last().bytes += bytes;
+        return *this;
+    }
+    // A text in UTF-8, without control characters but CR and LF, that the regular expression
+    // matches whole. It runs up to the next piece, which must not be a text.
+    StreamPieces& text(const QString& pattern) {
+        Piece p;
+        p.kind = Piece::Text;
+        p.pattern = pattern;
+        pieces.append(p);
+        return *this;
+    }
+    StreamPieces& derived(Derived make) {
+        Piece p;
+        p.kind = Piece::Made;
+        p.make = std::move(make);
+        pieces.append(p);
+        return *this;
+    }
+
+    // Empty when stream is exactly the pieces, otherwise where and how it differs. texts
+    // receives the texts found, in order.
+    QString mismatch(const QByteArray& stream, QStringList* texts = nullptr) const {
+        QStringList found;
+        int at = 0;
+        for (int i = 0; i < pieces.size(); ++i) {
+            const Piece& p = pieces[i];
+            if (p.kind == Piece::Text) {
+                int end = stream.size();
+                if (i + 1 < pieces.size()) {
+                    const QByteArray next = bytesOf(pieces[i + 1], found);
+                    end = next.isEmpty() ? -1 : stream.indexOf(next, at);
+                    if (end < 0)
+                        return where(stream, at, "no " + hexOf(next.left(24)) + " after a text");
+                }
+                const QByteArray raw = stream.mid(at, end - at);
+                const QString t = QString::fromUtf8(raw);
+                if (t.toUtf8() != raw)
+                    return where(stream, at, "a text that is not UTF-8 (or holds a command)");
+                for (QChar c : t)
+                    if (c.unicode() < 0x20 && c != '\r' && c != '\n')
+                        return where(stream, at, "a control character in a text");
+                if (!QRegularExpression(QRegularExpression::anchoredPattern(p.pattern))
+                         .match(t)
+                         .hasMatch())
+                    return where(stream, at, "the text \"" + t + "\" does not match " + p.pattern);
+                found << t;
+                at = end;
+                continue;
+            }
+            const QByteArray expected = bytesOf(p, found);
+            if (stream.mid(at, expected.size()) != expected) {
+                int k = 0;
+                while (at + k < stream.size() && k < expected.size() &&
+                       stream[at + k] == expected[k])
+                    ++k;
+                return where(stream, at + k, "expected " + hexOf(expected.mid(k, 24)));
+            }
+            at += expected.size();
+        }
+        if (texts) *texts = found;
+        if (at != stream.size()) return where(stream, at, "more bytes after the end");
+        return QString();
+    }
+
+private:
+    struct Piece {
+        enum Kind { Exact, Text, Made } kind = Exact;
+        QByteArray bytes;
+        QString pattern;
+        Derived make;
+    };
+
+    static QByteArray bytesOf(const Piece& p, const QStringList& texts) {
+        return p.kind == Piece::Made ? p.make(texts) : p.bytes;
+    }
+    static QString hexOf(const QByteArray& b) { return QString::fromLatin1(b.toHex(' ')); }
+    static QString where(const QByteArray& stream, int at, const QString& what) {
+        return QStringLiteral("at offset %1 (of %2): %3; the stream has %4")
+            .arg(at)
+            .arg(stream.size())
+            .arg(what, hexOf(stream.mid(at, 24)));
+    }
+
+    QList<Piece> pieces;
+};
 
 }  // namespace tessuro::test
