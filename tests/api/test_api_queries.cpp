@@ -21,6 +21,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeDevices.h"
@@ -161,6 +162,18 @@ std::string HoldUpWrites(PrinterLine& line) {
         int n = YbPort_Write(line.Handle(), block.data(), static_cast<int>(block.size()), 200);
         if (n <= 0) break;
         written.append(block, 0, static_cast<std::size_t>(n));
+    }
+    // The two kernels may still shuffle the queued bytes around for a while (a receive
+    // queue that is compacted opens its window a little): top the line up a byte at a
+    // time until it has stayed full for a while, so that no later request slips through.
+    for (int quiet = 0, i = 0; quiet < 3 && i < 2000; ++i) {
+        if (YbPort_Write(line.Handle(), "F", 1, 20) == 1) {
+            written += 'F';
+            quiet = 0;
+        } else {
+            ++quiet;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     return written;
 }
