@@ -183,8 +183,9 @@ constexpr int DiffusionError(int v) {
 }
 
 // Along a row, a pixel's value is the sum of its working value (0 to 255) and the share its
-// left neighbour hands on, clamped: the sum before the clamp lies within kSumMin..kSumMax.
-constexpr int kSumMin = 0 + DiffusionError(255 - 127) * 7 / 16;
+// left neighbour hands on, clamped: the sum before the clamp lies within kSumMin..kSumMax,
+// 128 giving the most negative error and 127 the most positive.
+constexpr int kSumMin = 0 + DiffusionError(128) * 7 / 16;
 constexpr int kSumMax = 255 + DiffusionError(127) * 7 / 16;
 constexpr int kSumBias = -kSumMin;
 
