@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "YbApi.h"
 
 namespace {
@@ -171,8 +175,99 @@ constexpr GrayWeights MakeGrayWeights() {
 
 constexpr GrayWeights kGrayWeights = MakeGrayWeights();
 
+// Error diffusion: the error of a pixel visited with value v (0 to 255) is v when it prints
+// black (v < 128), else v - 255; each unvisited neighbour receives its share, the error
+// times 7, 3, 5 or 1 sixteenths, truncated toward zero.
+constexpr int DiffusionError(int v) {
+    return v < 128 ? v : v - 255;
+}
+
+// Along a row, a pixel's value is the sum of its working value (0 to 255) and the share its
+// left neighbour hands on, clamped: the sum before the clamp lies within kSumMin..kSumMax,
+// 128 giving the most negative error and 127 the most positive.
+constexpr int kSumMin = 0 + DiffusionError(128) * 7 / 16;
+constexpr int kSumMax = 255 + DiffusionError(127) * 7 / 16;
+constexpr int kSumBias = -kSumMin;
+
+// Indexed by that unclamped sum plus kSumBias: the clamped value and the share it hands to
+// the right. Folding the clamp into the index keeps the chain from one pixel to the next
+// down to a load and an add.
+struct RightShares {
+    std::uint8_t value[kSumMax - kSumMin + 1];
+    std::int8_t right[kSumMax - kSumMin + 1];
+};
+
+constexpr RightShares MakeRightShares() {
+    RightShares s{};
+    for (int sum = kSumMin; sum <= kSumMax; ++sum) {
+        int v = sum < 0 ? 0 : (sum > 255 ? 255 : sum);
+        s.value[sum + kSumBias] = static_cast<std::uint8_t>(v);
+        s.right[sum + kSumBias] = static_cast<std::int8_t>(DiffusionError(v) * 7 / 16);
+    }
+    return s;
+}
+
+constexpr RightShares kRightShares = MakeRightShares();
+
 std::uint8_t Clamp255(int v) {
     return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+#if defined(__SSE2__)
+// Eight lanes of visited values (0 to 255) to their shares of k sixteenths. The magnitude of
+// the error is min(v, 255 - v), the smaller of the two being v exactly when v prints black,
+// and truncating toward zero truncates that magnitude: |e| x k / 16 is the high half of
+// |e| x (k x 4096). A white pixel's share is negative.
+inline __m128i SharesOf(__m128i v, int k) {
+    const __m128i white = _mm_cmpgt_epi16(v, _mm_set1_epi16(127));
+    const __m128i magnitude = _mm_min_epi16(v, _mm_sub_epi16(_mm_set1_epi16(255), v));
+    const __m128i share = _mm_mulhi_epu16(magnitude, _mm_set1_epi16(static_cast<short>(k * 4096)));
+    return _mm_sub_epi16(_mm_xor_si128(share, white), white);
+}
+
+inline __m128i Clamp255x8(__m128i v) {
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// Eight pixels of the row below: working value b and the visited values above-left l,
+// above m and above-right r, all widened to 16 bits. The last clamp is left to the packing.
+inline __m128i ReceiveShares(__m128i b, __m128i l, __m128i m, __m128i r) {
+    __m128i a = Clamp255x8(_mm_add_epi16(b, SharesOf(l, 1)));
+    a = Clamp255x8(_mm_add_epi16(a, SharesOf(m, 5)));
+    return _mm_add_epi16(a, SharesOf(r, 3));
+}
+#endif
+
+// The shares that row y + 1 receives from the visited values of row y, in visiting order:
+// from the upper-left, the upper and the upper-right neighbour, each sum clamped at once.
+// seen[-1] and seen[width] are pads whose error is 0. Every pixel is a step of its own, so
+// the row goes sixteen pixels at a time where the processor offers that.
+void AddSharesFromAbove(const std::uint8_t* below, const std::uint8_t* seen, std::uint8_t* cur,
+                        int width) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16) {
+        auto load = [](const std::uint8_t* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const __m128i b = load(below + x);
+        const __m128i l = load(seen + x - 1);
+        const __m128i m = load(seen + x);
+        const __m128i r = load(seen + x + 1);
+        const __m128i low = ReceiveShares(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(l, zero),
+                                          _mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(r, zero));
+        const __m128i high = ReceiveShares(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(l, zero),
+                                           _mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(r, zero));
+        // Packing saturates to 0..255: the last clamp.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < width; ++x) {
+        int a = Clamp255(below[x] + DiffusionError(seen[x - 1]) / 16);
+        a = Clamp255(a + DiffusionError(seen[x]) * 5 / 16);
+        cur[x] = Clamp255(a + DiffusionError(seen[x + 1]) * 3 / 16);
+    }
 }
 
 }  // namespace
@@ -312,36 +407,34 @@ std::uint8_t* DiffuseGray(const std::uint8_t* gray, int width, int height, int s
     Report(rowBytes, height, outLength, outRowBytes);
     // Errors only ever flow into the current and the next row, so two working rows carry
     // exactly what a working copy of the whole image would; the caller's grey is untouched.
-    std::uint8_t* work = Allocate(2 * static_cast<std::int64_t>(width));
+    // cur holds the row being visited with the shares from above already added; seen keeps
+    // the values its pixels had when visited, between two pads whose error is 0.
+    std::uint8_t* work = Allocate(2 * static_cast<std::int64_t>(width) + 2);
     if (!work) return out;  // all white, of the right size
     std::uint8_t* cur = work;
-    std::uint8_t* next = work + width;
+    std::uint8_t* seen = work + width + 1;
+    seen[-1] = 0;
+    seen[width] = 0;
     std::memcpy(cur, gray, static_cast<std::size_t>(width));
+    const std::uint8_t* value = kRightShares.value + kSumBias;
+    const std::int8_t* right = kRightShares.right + kSumBias;
     for (int y = 0; y < height; ++y) {
-        bool last = y + 1 == height;
-        if (!last) std::memcpy(next, Row(gray, y + 1, stride), static_cast<std::size_t>(width));
         std::uint8_t* row = Row(out, y, rowBytes);
-        // The pixel to the right is carried in a register: each pixel depends on the one
-        // before it, and a round trip through memory would lengthen that chain.
-        int v = cur[0];
+        // Left to right each pixel waits for its left neighbour's share; only that chain is
+        // walked here, and the row below gets its shares in a pass of its own.
+        std::ptrdiff_t sum = cur[0];
         unsigned bits = 0;
-        for (int x = 0; x < width; ++x) {
-            // Branch-free: the black/white outcome of diffused grey is close to random.
-            unsigned black = v < 128 ? 1u : 0u;
-            int e = v - static_cast<int>((black ^ 1u) * 255u);
-            bits = (bits << 1) | black;
+        for (int x = 0;; ++x) {
+            unsigned v = value[sum];
+            seen[x] = static_cast<std::uint8_t>(v);
+            bits = (bits << 1) | ((v >> 7) ^ 1u);
             if (x % 8 == 7) row[x / 8] = static_cast<std::uint8_t>(bits);
-            if (!last) {
-                if (x > 0) next[x - 1] = Clamp255(next[x - 1] + e * 3 / 16);
-                next[x] = Clamp255(next[x] + e * 5 / 16);
-                if (x + 1 < width) next[x + 1] = Clamp255(next[x + 1] + e / 16);
-            }
-            if (x + 1 < width) v = Clamp255(cur[x + 1] + e * 7 / 16);
+            if (x + 1 == width) break;
+            sum = static_cast<std::ptrdiff_t>(cur[x + 1]) + static_cast<std::ptrdiff_t>(right[sum]);
         }
         if (width % 8) row[width / 8] = static_cast<std::uint8_t>(bits << (8 - width % 8));
-        std::uint8_t* t = cur;
-        cur = next;
-        next = t;
+        if (y + 1 == height) break;
+        AddSharesFromAbove(Row(gray, y + 1, stride), seen, cur, width);
     }
     std::free(work);
     return out;

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <jbig85.h>
 }
@@ -56,6 +60,248 @@ void CollectBie(unsigned char* start, std::size_t len, void* context) {
             sink->overflow = true;
     }
     sink->total += len;
+}
+
+// Run-length rows are read a word at a time: eight byte-to-byte comparisons in a 64-bit
+// word, or sixteen in a vector where the processor offers that, take a few operations
+// instead of one each.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+
+std::uint64_t Load64(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The high bit of every byte of w that is not 0, and no other bit.
+std::uint64_t NonZeroBytes(std::uint64_t w) {
+    return (((w & kLow7) + kLow7) | w) & ~kLow7;
+}
+
+// Bit k (0 to 7) set when the k-th byte of w in memory order is not 0. The multiplication
+// moves the low bit of each byte to its own bit of the top byte, without carries.
+unsigned NonZeroByteBits(std::uint64_t w) {
+    const std::uint64_t low = NonZeroBytes(w) >> 7;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return static_cast<unsigned>((low * 0x8040201008040201u) >> 56);
+#else
+    return static_cast<unsigned>((low * 0x0102040810204080u) >> 56);
+#endif
+}
+
+// How many of w's bytes come before its first non-zero byte in memory order (w != 0).
+int LeadingZeroBytes(std::uint64_t w) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_clzll(w) / 8;
+#else
+    return __builtin_ctzll(w) / 8;
+#endif
+}
+
+int PopCount(std::uint64_t w) {
+    w -= (w >> 1) & 0x5555555555555555u;
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((w * kEveryByte) >> 56);
+}
+
+// Rows up to 255 bytes, in which no run can outgrow its one-byte length, are read as a mask
+// of where their runs change: bit k % 64 of word k / 64 set when byte k + 1 differs from
+// byte k. Each word is built in a register.
+constexpr int kMaskRowBytes = 255;
+constexpr int kMaskWords = (kMaskRowBytes - 1 + 63) / 64;
+
+// The comparisons k = base to base + 63 that the row has (k below rowBytes - 1), as bits
+// k - base, eight at a time.
+std::uint64_t RunChangeWord(const std::uint8_t* row, int rowBytes, int base) {
+    const int end = base + 64 < rowBytes - 1 ? base + 64 : rowBytes - 1;
+    std::uint64_t mask = 0;
+    int k = base;
+    for (; k + 8 <= end; k += 8)
+        mask |= std::uint64_t{NonZeroByteBits(Load64(row + k) ^ Load64(row + k + 1))} << (k - base);
+    const int left = end - k;  // 0 to 7
+    if (left > 0) {
+        unsigned bits = 0;
+        if (rowBytes >= 9) {
+            // The row's last eight comparisons, of which the first 8 - left are made already.
+            const std::uint8_t* last = row + rowBytes - 9;
+            bits = NonZeroByteBits(Load64(last) ^ Load64(last + 1)) >> (8 - left);
+        } else {
+            for (int i = 0; i < left; ++i)
+                bits |= (row[k + i] != row[k + i + 1] ? 1u : 0u) << i;
+        }
+        mask |= std::uint64_t{bits} << (k - base);
+    }
+    return mask;
+}
+
+#if defined(__SSE2__)
+// Lanes i of 0xFF where byte i + 1 of p equals byte i, i from 0 to 15.
+__m128i EqualToNext16(const std::uint8_t* p) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    return _mm_cmpeq_epi8(here, next);
+}
+
+unsigned ChangeBits16(__m128i equal) {
+    return ~static_cast<unsigned>(_mm_movemask_epi8(equal)) & 0xFFFFu;
+}
+
+// Sixteen lanes of 0 and then sixteen of 0xFF: the sixteen bytes from kLastLanes + left have
+// their last `left` lanes set.
+alignas(16) constexpr std::uint8_t kLastLanes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// FindRunChanges for rows of 17 to 255 bytes, sixteen comparisons at a time: the equal ones
+// are counted lane by lane (16 at most per lane) and summed once at the end.
+template <bool kWithMask>
+int FindRunChanges16(const std::uint8_t* row, int rowBytes, std::uint64_t* mask) {
+    const int compares = rowBytes - 1;
+    __m128i equalCounts = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 64 <= compares; k += 64) {
+        const __m128i e0 = EqualToNext16(row + k);
+        const __m128i e1 = EqualToNext16(row + k + 16);
+        const __m128i e2 = EqualToNext16(row + k + 32);
+        const __m128i e3 = EqualToNext16(row + k + 48);
+        // Each equal lane is -1: four of them at most, then subtracted from the counts.
+        const __m128i sum = _mm_add_epi8(_mm_add_epi8(e0, e1), _mm_add_epi8(e2, e3));
+        equalCounts = _mm_sub_epi8(equalCounts, sum);
+        if (kWithMask)
+            mask[k / 64] = std::uint64_t{ChangeBits16(e0)} | std::uint64_t{ChangeBits16(e1)} << 16 |
+                           std::uint64_t{ChangeBits16(e2)} << 32 |
+                           std::uint64_t{ChangeBits16(e3)} << 48;
+    }
+    // The last, partial word of the mask.
+    std::uint64_t word = 0;
+    for (; k + 16 <= compares; k += 16) {
+        const __m128i equal = EqualToNext16(row + k);
+        equalCounts = _mm_sub_epi8(equalCounts, equal);
+        if (kWithMask) word |= std::uint64_t{ChangeBits16(equal)} << (k % 64);
+    }
+    const int left = compares - k;  // 0 to 15
+    if (left > 0) {
+        // The row's last sixteen comparisons, of which the first 16 - left are made already.
+        const __m128i equal = EqualToNext16(row + rowBytes - 17);
+        const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastLanes + left));
+        equalCounts = _mm_sub_epi8(equalCounts, _mm_and_si128(equal, fresh));
+        if (kWithMask) word |= std::uint64_t{ChangeBits16(equal) >> (16 - left)} << (k % 64);
+    }
+    if (kWithMask && compares % 64 != 0) mask[compares / 64] = word;
+    const __m128i sums = _mm_sad_epu8(equalCounts, _mm_setzero_si128());
+    const int equalPairs = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    return compares - equalPairs;
+}
+#endif
+
+// Fills mask (when kWithMask) with the run changes of a row of up to 255 bytes, and returns
+// how many there are: one less than the row's runs.
+template <bool kWithMask>
+int FindRunChanges(const std::uint8_t* row, int rowBytes, std::uint64_t* mask) {
+#if defined(__SSE2__)
+    if (rowBytes >= 17) return FindRunChanges16<kWithMask>(row, rowBytes, mask);
+#endif
+    int changes = 0;
+    for (int base = 0; base < rowBytes - 1; base += 64) {
+        const std::uint64_t word = RunChangeWord(row, rowBytes, base);
+        if (kWithMask) mask[base / 64] = word;
+        changes += PopCount(word);
+    }
+    return changes;
+}
+
+// Writes the pair list of a row of up to 255 bytes from its run changes.
+void PutPairs(const std::uint8_t* row, int rowBytes, const std::uint64_t* mask, std::uint8_t* p) {
+    const std::uint8_t* start = row;
+    for (int base = 0; base < rowBytes - 1; base += 64) {
+        const std::uint8_t* after = row + base + 1;  // the byte after comparison `base`
+        for (std::uint64_t m = mask[base / 64]; m; m &= m - 1) {
+            const std::uint8_t* end = after + static_cast<unsigned>(__builtin_ctzll(m));
+            p[0] = *start;
+            p[1] = static_cast<std::uint8_t>(end - start);
+            p += 2;
+            start = end;
+        }
+    }
+    p[0] = *start;
+    p[1] = static_cast<std::uint8_t>(row + rowBytes - start);
+}
+
+// The end of the run of equal bytes that starts at i: the first index past i holding another
+// byte, or rowBytes.
+int RunEnd(const std::uint8_t* row, int i, int rowBytes) {
+    const std::uint8_t b = row[i];
+    const std::uint64_t same = b * kEveryByte;
+    int j = i + 1;
+    for (; j + 8 <= rowBytes; j += 8) {
+        std::uint64_t diff = Load64(row + j) ^ same;
+        if (diff) return j + LeadingZeroBytes(diff);
+    }
+    while (j < rowBytes && row[j] == b)
+        ++j;
+    return j;
+}
+
+// The pair-list length n of a row longer than 255 bytes, whose runs may have to be cut at
+// 255: exact while n stays within 255, the most the pair form can use; cutting only adds
+// pairs, so the walk ends once the list is longer.
+int LongRowPairListLength(const std::uint8_t* row, int rowBytes) {
+    int n = 0;
+    for (int i = 0; i < rowBytes && n <= 255;) {
+        const int end = RunEnd(row, i, rowBytes);
+        n += 2 * ((end - i + 254) / 255);
+        i = end;
+    }
+    return n;
+}
+
+void PutLongRowPairs(const std::uint8_t* row, int rowBytes, std::uint8_t* p) {
+    for (int i = 0; i < rowBytes;) {
+        const int end = RunEnd(row, i, rowBytes);
+        int length = end - i;
+        for (; length > 255; length -= 255) {
+            *p++ = row[i];
+            *p++ = 255;
+        }
+        *p++ = row[i];
+        *p++ = static_cast<std::uint8_t>(length);
+        i = end;
+    }
+}
+
+// The pair list is used only where it is shorter than the row and n fits its byte.
+bool UsesPairs(int n, int rowBytes) {
+    return n < rowBytes && n <= 255;
+}
+
+// s, the length of the row's run-length payload (rowBytes 1 or more).
+int PayloadSize(const std::uint8_t* row, int rowBytes) {
+    const int n = rowBytes <= kMaskRowBytes
+                      ? 2 * (FindRunChanges<false>(row, rowBytes, nullptr) + 1)
+                      : LongRowPairListLength(row, rowBytes);
+    return UsesPairs(n, rowBytes) ? n + 1 : rowBytes + 1;
+}
+
+// Writes the row's payload, n and the pair list or 00 and the row, and returns its length s.
+int WritePayload(const std::uint8_t* row, int rowBytes, std::uint8_t* payload) {
+    // The form is only known once n is.
+    std::uint64_t mask[kMaskWords];
+    const bool masked = rowBytes <= kMaskRowBytes;
+    const int n = masked ? 2 * (FindRunChanges<true>(row, rowBytes, mask) + 1)
+                         : LongRowPairListLength(row, rowBytes);
+    if (!UsesPairs(n, rowBytes)) {
+        payload[0] = 0;
+        std::memcpy(payload + 1, row, static_cast<std::size_t>(rowBytes));
+        return rowBytes + 1;
+    }
+    payload[0] = static_cast<std::uint8_t>(n);
+    if (masked)
+        PutPairs(row, rowBytes, mask, payload + 1);
+    else
+        PutLongRowPairs(row, rowBytes, payload + 1);
+    return n + 1;
 }
 
 }  // namespace
@@ -125,35 +371,7 @@ std::uint8_t* BuildRasterBands(int rowBytes, int height, const std::uint8_t* row
 int RunLengthEncodeRow(const std::uint8_t* row, int rowBytes, std::uint8_t* payload,
                        int* payloadLength) {
     if (!row || rowBytes <= 0) return 0;
-    // Count the pairs first: the form is only known once n is.
-    std::int64_t n = 0;
-    for (int i = 0; i < rowBytes;) {
-        int run = 1;
-        while (i + run < rowBytes && row[i + run] == row[i] && run < 255)
-            ++run;
-        n += 2;
-        i += run;
-    }
-    // The pair list is used only where it is shorter than the row and n fits its byte.
-    bool pairs = n < rowBytes && n <= 255;
-    int s = pairs ? static_cast<int>(n) + 1 : rowBytes + 1;
-    if (payload) {
-        if (pairs) {
-            std::uint8_t* p = payload;
-            *p++ = static_cast<std::uint8_t>(n);
-            for (int i = 0; i < rowBytes;) {
-                int run = 1;
-                while (i + run < rowBytes && row[i + run] == row[i] && run < 255)
-                    ++run;
-                *p++ = row[i];
-                *p++ = static_cast<std::uint8_t>(run);
-                i += run;
-            }
-        } else {
-            payload[0] = 0;
-            std::memcpy(payload + 1, row, static_cast<std::size_t>(rowBytes));
-        }
-    }
+    const int s = payload ? WritePayload(row, rowBytes, payload) : PayloadSize(row, rowBytes);
     if (payloadLength) *payloadLength = s;
     return s;
 }
@@ -164,14 +382,14 @@ std::uint8_t* BuildRunLengthLines(int rowBytes, int height, const std::uint8_t* 
     if (rowBytes + static_cast<std::int64_t>(1) > kMax16) return nullptr;
     std::int64_t total = 0;
     for (int y = 0; y < height; ++y) {
-        total += 5 + RunLengthEncodeRow(Row(rows, y, rowBytes), rowBytes, nullptr, nullptr);
+        total += 5 + PayloadSize(Row(rows, y, rowBytes), rowBytes);
         if (total > INT_MAX) return nullptr;
     }
     std::uint8_t* cmd = Allocate(total);
     if (!cmd) return nullptr;
     std::uint8_t* p = cmd;
     for (int y = 0; y < height; ++y) {
-        int s = RunLengthEncodeRow(Row(rows, y, rowBytes), rowBytes, p + 5, nullptr);
+        int s = WritePayload(Row(rows, y, rowBytes), rowBytes, p + 5);
         p[0] = 0x1F;
         p[1] = 0x28;
         p[2] = 0x50;

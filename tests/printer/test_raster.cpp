@@ -14,6 +14,10 @@
 #include "YbMallocPtr.h"
 #include "YbRaster.h"
 
+extern "C" {
+#include <jbig85.h>
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -307,6 +311,49 @@ TEST(EncodeJbigBand, CountsWithoutABufferAndNeverWritesPastTheCapacity) {
     EXPECT_FALSE(
         EncodeJbigBand(rowBytes, rowBytes * 8 + 1, height, rows.data(), nullptr, 0, &total));
     EXPECT_FALSE(EncodeJbigBand(rowBytes, rowBytes * 8, 0, rows.data(), nullptr, 0, &total));
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+void IgnoreBie(unsigned char*, std::size_t, void*) {}
+
+// The 20-byte header of a band's entity: one plane of one layer, the band's size, and the
+// stripe height and adaptive-template window that a fresh encoder picks for that size.
+TEST(EncodeJbigBand, HeaderKeepsTheEncodersOwnStripeHeightAndTemplateWindow) {
+    struct Size {
+        int rowBytes, rows;
+    } sizes[] = {{72, 24}, {9, 100}, {48, 255}, {1, 1}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.rowBytes) + " x " + std::to_string(size.rows));
+        const unsigned long width = static_cast<unsigned long>(size.rowBytes) * 8;
+        Bytes rows = PictureRows(size.rowBytes, size.rows, 13);
+        std::size_t length = 0;
+        ASSERT_TRUE(EncodeJbigBand(size.rowBytes, static_cast<int>(width), size.rows, rows.data(),
+                                   nullptr, 0, &length));
+        Bytes bie(length);
+        ASSERT_TRUE(EncodeJbigBand(size.rowBytes, static_cast<int>(width), size.rows, rows.data(),
+                                   bie.data(), bie.size(), &length));
+        ASSERT_GE(bie.size(), 20u);
+
+        jbg85_enc_state fresh;
+        jbg85_enc_init(&fresh, width, static_cast<unsigned long>(size.rows), IgnoreBie, nullptr);
+        // A stripe height of 24 must stand out from the default, or the check below is blind.
+        ASSERT_NE(fresh.l0, 24u);
+
+        EXPECT_EQ(bie[0], 0) << "DL";
+        EXPECT_EQ(bie[1], 0) << "D";
+        EXPECT_EQ(bie[2], 1) << "P";
+        EXPECT_EQ(bie[3], 0) << "fill";
+        EXPECT_EQ(BigEndian32(&bie[4]), width) << "XD";
+        EXPECT_EQ(BigEndian32(&bie[8]), static_cast<std::uint32_t>(size.rows)) << "YD";
+        EXPECT_EQ(BigEndian32(&bie[12]), fresh.l0) << "L0";
+        EXPECT_EQ(unsigned{bie[16]}, fresh.mx) << "MX";
+        EXPECT_EQ(bie[17], 0) << "MY";
+        // No typical prediction, no variable length, no other option.
+        EXPECT_EQ(bie[19], 0) << "options";
+    }
 }
 
 }  // namespace
