@@ -183,9 +183,9 @@ Widget::~Widget() {
     // A window destroyed without being closed (the event loop ended some other way) must
     // not leave a search running in a thread it is about to destroy, nor a port whose
     // reader still calls back into it.
-    netPrinterDiscoverThread.stopRequested = 1;
-    bleDeviceDiscoverThread.stopRequested = 1;
-    btDeviceDiscoverThread.stopRequested = 1;
+    netPrinterDiscoverThread.requestStop();
+    bleDeviceDiscoverThread.requestStop();
+    btDeviceDiscoverThread.requestStop();
     // The window can be closed while an open is under way; the worker's answer would then
     // be dropped with the window, and the port it opened never closed. Wait for it and
     // take it, so that the handle is closed below.
@@ -285,15 +285,30 @@ void Widget::closeEvent(QCloseEvent* event) {
     saveSettings();
     disconnect(&saveTimer, &QTimer::timeout, this, &Widget::onSaveFileTimerTriggered);
     saveTimer.stop();
-    netPrinterDiscoverThread.stopRequested = 1;
-    bleDeviceDiscoverThread.stopRequested = 1;
-    btDeviceDiscoverThread.stopRequested = 1;
+    netPrinterDiscoverThread.requestStop();
+    bleDeviceDiscoverThread.requestStop();
+    btDeviceDiscoverThread.requestStop();
     // May run on_btnClosePort_clicked through the closed callback.
     YbPort_Close(portHandle);
     portHandle = nullptr;
     refreshUI();
+    saveWhatWasReceived();
     netPrinterDiscoverThread.wait();
     bleDeviceDiscoverThread.wait();
     btDeviceDiscoverThread.wait();
     event->accept();
+}
+
+void Widget::saveWhatWasReceived() {
+    // The port is closed, so no more chunks come; those the reader handed on before the
+    // close are still queued for this window. Show and collect them, hand everything not
+    // yet saved to the save thread as the timer would, and wait until it is written: the
+    // timer no longer runs and the window is about to go.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    onSaveFileTimerTriggered();
+    // Queued behind every hand-over so far, so it returns once they are all written.
+    QMetaObject::invokeMethod(
+        &saveFileWorkController.workObject, [] {}, Qt::BlockingQueuedConnection);
+    // The answers update the counters.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

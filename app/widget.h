@@ -131,6 +131,7 @@ private slots:
     void on_btnSendFile5_clicked();
 
 private:
+    void saveWhatWasReceived();
     void selectCommandFile(int n);
     void sendCommandFile(int n);
 };

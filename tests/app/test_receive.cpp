@@ -52,6 +52,7 @@ private slots:
     void saveCounterLabel();
     void savingFollowsTheCheckBox();
     void saveIntoMissingFolderCountsFailed();
+    void closeSavesWhatIsPending();
 };
 
 void ReceiveTest::init() {
@@ -249,6 +250,24 @@ void ReceiveTest::saveIntoMissingFolderCountsFailed() {
     deliver(w.get(), "abc");
     QTRY_COMPARE(w->failedBytes, qint64(3));
     QCOMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x0Save Failed: 0x3"));
+}
+
+void ReceiveTest::closeSavesWhatIsPending() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("recv.bin");
+    auto w = makeWindow();
+    w->ui->lineEditRecvSavePath->setText(path);
+    w->ui->checkBoxSaveRecv->setChecked(true);
+    // Shown but not yet handed over (the 100 ms timer has not fired), and one chunk that
+    // the reader handed on but the window has not shown yet.
+    deliver(w.get(), "shown ");
+    std::thread reader([&w] { onBytesReadCallback("queued", 6, w.get()); });
+    reader.join();
+    QVERIFY(w->close());
+    // Written by the time the window has closed.
+    QCOMPARE(fileBytes(path), QByteArray("shown queued"));
+    QCOMPARE(w->savedBytes, qint64(12));
+    QVERIFY(w->pendingSaveData.isEmpty());
 }
 
 QTEST_MAIN(ReceiveTest)
