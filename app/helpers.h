@@ -32,6 +32,11 @@ inline const char16_t* wideChars(const QByteArray& utf16) {
     return reinterpret_cast<const char16_t*>(utf16.constData());
 }
 
+// The folder of the default save file and file-port path: the user's desktop folder, or
+// the home folder where there is no desktop folder (many Linux systems have none, and a
+// file there could never be written).
+QString defaultFileFolder();
+
 // Appends text unless it is blank or already an item of the combo box.
 void addItemIfAbsent(QComboBox* comboBox, const QString& text);
 

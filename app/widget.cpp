@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListView>
-#include <QStandardPaths>
 
 #include "YbApi.h"
+#include "helpers.h"
 #include "ui_widget.h"
 
 // Build-time choice of the port kinds shown and pre-selected, and of the tabs kept and
@@ -76,8 +76,7 @@ Widget::Widget(QWidget* parent)
         {"No FlowControl", "Xon/Xoff FlowControl", "Hardware FlowControl"});
     ui->cbxComFlowControl->setCurrentIndex(0);
 
-    ui->lineEditFileName->setText(
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/data.bin");
+    ui->lineEditFileName->setText(defaultFileFolder() + "/data.bin");
 
     functionTestGroups = groupFunctionTestEntries(buildFunctionTestEntries());
     for (const FunctionTestGroup& group : functionTestGroups)
