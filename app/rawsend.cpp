@@ -96,7 +96,6 @@ void showWriteFailedBox() {
 void Widget::on_btnSendCmd_clicked() {
     const QString text = ui->plainTextEditSendCmd->toPlainText();
     QByteArray bytes;
-    bool flush = true;
     if (ui->radioButtonHexSend->isChecked()) {
         const QByteArray local = text.toLocal8Bit();
         // At least one byte, so an empty text still gets a buffer and sends nothing.
@@ -107,7 +106,6 @@ void Widget::on_btnSendCmd_clicked() {
         std::free(buf);
     } else if (ui->radioButtonDecSend->isChecked()) {
         bytes = decTextToBytes(text);
-        flush = false;
     } else if (ui->radioButtonUtf8Send->isChecked()) {
         bytes = text.toUtf8();
     } else if (ui->radioButtonGbkSend->isChecked()) {
@@ -116,7 +114,9 @@ void Widget::on_btnSendCmd_clicked() {
         bytes = text.toLocal8Bit();
     }
     writeAndReport(portHandle, bytes);
-    if (flush) YbPort_Flush(portHandle);
+    // Every form ends its job, so that on a spooler port the bytes print as a job of
+    // their own.
+    YbPort_Flush(portHandle);
 }
 
 void Widget::selectCommandFile(int n) {

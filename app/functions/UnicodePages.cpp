@@ -110,6 +110,8 @@ QByteArray buildUnicodeBlockPage(int first, int last) {
 void printUnicodeBlockPage(void* handle, int first, int last) {
     const QByteArray page = buildUnicodeBlockPage(first, last);
     YbPort_Write(handle, page.constData(), page.size(), kPageWriteTimeoutMs);
+    // Each page is a job of its own on a spooler port.
+    YbPort_Flush(handle);
 }
 
 // The control characters of the first two blocks are left out of their pages.
