@@ -233,6 +233,7 @@ void Widget::on_btnOpenPort_clicked() {
 
 void Widget::doOpenPortFinished(void* h, QString str) {
     portHandle = h;
+    undrainedBytes = 0;
     ui->lineEditListenedBT2Address->setText(str);
     YbPort_SetReadCallback(h, onBytesReadCallback, this);
     YbPort_SetClosedCallback(h, onPortClosedCallback, this);

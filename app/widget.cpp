@@ -36,6 +36,7 @@ Widget::Widget(QWidget* parent)
       ui(new Ui::Widget),
       savedBytes(0),
       failedBytes(0),
+      undrainedBytes(0),
       portHandle(nullptr),
       barcodeTypes(
           {"UPC-A", "UPC-E", "EAN13", "EAN8", "CODE39", "ITF", "CODEBAR", "CODE93", "CODE128"}),

@@ -54,6 +54,8 @@ public:
     qint64 failedBytes;
     QTimer saveTimer;
     QByteArray pendingSaveData;
+    // Bytes shown that the drain has not yet taken out of the port's ring.
+    int undrainedBytes;
     void* portHandle;
     QList<FunctionTestGroup> functionTestGroups;
     QStringList barcodeTypes;
