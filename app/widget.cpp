@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QListView>
+#include <algorithm>
 
 #include "YbApi.h"
 #include "helpers.h"
@@ -62,6 +64,13 @@ Widget::Widget(QWidget* parent)
         c->setStyleSheet(tallItems);
     }
 
+    // Room for a Linux device name such as /dev/ttyUSB0, whatever the list holds at start
+    // (the list sizes itself to its items when first shown, and may have none). The room
+    // is counted in widths of "X"; the field's line edit keeps 2 pixels on either side.
+    const QFontMetrics portFont = ui->cbxComPort->fontMetrics();
+    const int portRoom = portFont.horizontalAdvance("/dev/ttyUSB0") + 4;
+    const int xWidth = std::max(1, portFont.horizontalAdvance(QLatin1Char('X')));
+    ui->cbxComPort->setMinimumContentsLength((portRoom + xWidth - 1) / xWidth);
     ui->cbxComBaudrate->addItems({"1200", "2400", "4800", "9600", "19200", "38400", "57600",
                                   "115200", "230400", "256000", "500000", "750000", "1125000",
                                   "1500000"});
