@@ -3,6 +3,7 @@
 // files, combo boxes and the write-failure message.
 
 #include <QByteArray>
+#include <QFileDialog>
 #include <QString>
 
 class QComboBox;
@@ -20,6 +21,13 @@ int hexTextToBytes(const char* text, int count, char* out);
 // Decimal byte values separated by spaces or commas, brackets ignored; a part that is not
 // a 32-bit number counts as 0, and each value contributes its low 8 bits.
 QByteArray decTextToBytes(const QString& text);
+
+// File dialog filters ("Name (patterns);;...") in which "All Files (*.*)" lists every file,
+// as it does where the pattern came from, and not only the names with a dot: each filter
+// is followed by the patterns it matches, "*" for "*.*". Give the dialog
+// kListedFileFilterOptions as well, so that it shows each filter as it was written.
+QString listedFileFilters(const QString& filters);
+extern const QFileDialog::Options kListedFileFilterOptions;
 
 // The whole file, or nothing when it cannot be opened.
 QByteArray readFileData(const QString& path);

@@ -88,6 +88,26 @@ QByteArray toWideCharBytes(const QString& text) {
     return bytes;
 }
 
+QString listedFileFilters(const QString& filters) {
+    QStringList listed;
+    for (const QString& filter : filters.split(";;")) {
+        const int open = filter.lastIndexOf('(');
+        const int close = filter.lastIndexOf(')');
+        QStringList patterns;
+        if (open >= 0 && close > open)
+            patterns = filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            if (p == "*.*") p = "*";
+        if (patterns.isEmpty()) patterns << "*";
+        // The dialog matches the last parenthesised patterns and, told to hide the
+        // details, shows what stands before them.
+        listed << filter + " (" + patterns.join(' ') + ")";
+    }
+    return listed.join(";;");
+}
+
+const QFileDialog::Options kListedFileFilterOptions = QFileDialog::HideNameFilterDetails;
+
 void showWriteFailedBox() {
     QMessageBox::warning(nullptr, "Warning", "Write failed", QMessageBox::Ok,
                          QMessageBox::NoButton);
@@ -123,8 +143,9 @@ void Widget::selectCommandFile(int n) {
     QLineEdit* edits[] = {ui->lineEditFile1, ui->lineEditFile2, ui->lineEditFile3,
                           ui->lineEditFile4, ui->lineEditFile5};
     QLineEdit* edit = edits[n - 1];
-    QString fileName = QFileDialog::getOpenFileName(this, "Select File", edit->text(),
-                                                    QString::fromLatin1(kCmdFileFilter));
+    QString fileName = QFileDialog::getOpenFileName(
+        this, "Select File", edit->text(), listedFileFilters(QString::fromLatin1(kCmdFileFilter)),
+        nullptr, kListedFileFilterOptions);
     if (!fileName.isEmpty()) edit->setText(fileName);
 }
 

@@ -292,8 +292,10 @@ void PortPanelTest::fileChoosers_data() {
     const QString filePort = fileDialog("Select File", "Bin File(*.bin)");
     // No caption and no filter: the toolkit's own.
     const QString savePath = fileDialog("Save As", "All Files (*)");
-    const QString commandFile =
-        fileDialog("Select File", "Cmd Files (*.bin *.prn *.txt);;All Files (*.*)");
+    // Shown as "Cmd Files (*.bin *.prn *.txt)" and "All Files (*.*)", the latter matching
+    // every file.
+    const QString commandFile = fileDialog(
+        "Select File", "Cmd Files (*.bin *.prn *.txt) (*.bin *.prn *.txt);;All Files (*.*) (*)");
     QTest::newRow("file port") << "btnSelectFile"
                                << "lineEditFileName" << true << filePort;
     QTest::newRow("file port cancelled") << "btnSelectFile"
