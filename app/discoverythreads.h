@@ -1,15 +1,22 @@
 #pragma once
 // The search threads of the port panel: network printers by the library's broadcast
 // search, and the Bluetooth Low Energy and Bluetooth serial device searches. Each search
-// gets the address of stopRequested as its cancel flag.
+// gets the address of stopRequested as its cancel flag, which it reads atomically while
+// the window's thread sets it; the window's writes are atomic as well.
 
 #include <QString>
 #include <QThread>
+
+inline void storeStopFlag(int* flag, int value) {
+    __atomic_store_n(flag, value, __ATOMIC_RELEASE);
+}
 
 class NetPrinterDiscoverThread : public QThread {
     Q_OBJECT
 public:
     int stopRequested = 0;
+    void requestStop() { storeStopFlag(&stopRequested, 1); }
+    void clearStop() { storeStopFlag(&stopRequested, 0); }
     // 1 searches with narrow (UTF-8) texts, 2 with wide (UTF-16) texts, others not at all.
     int discoverMode = 0;
 signals:
@@ -24,6 +31,8 @@ class BleDeviceDiscoverThread : public QThread {
     Q_OBJECT
 public:
     int stopRequested = 0;
+    void requestStop() { storeStopFlag(&stopRequested, 1); }
+    void clearStop() { storeStopFlag(&stopRequested, 0); }
 signals:
     void bleDeviceDiscovered(QString device_name, QString device_address);
 
@@ -35,6 +44,8 @@ class BtDeviceDiscoverThread : public QThread {
     Q_OBJECT
 public:
     int stopRequested = 0;
+    void requestStop() { storeStopFlag(&stopRequested, 1); }
+    void clearStop() { storeStopFlag(&stopRequested, 0); }
 signals:
     void btDeviceDiscovered(QString device_name, QString device_address);
 

@@ -3,6 +3,7 @@
 // files, combo boxes and the write-failure message.
 
 #include <QByteArray>
+#include <QFileDialog>
 #include <QString>
 
 class QComboBox;
@@ -21,6 +22,13 @@ int hexTextToBytes(const char* text, int count, char* out);
 // a 32-bit number counts as 0, and each value contributes its low 8 bits.
 QByteArray decTextToBytes(const QString& text);
 
+// File dialog filters ("Name (patterns);;...") in which "All Files (*.*)" lists every file,
+// as it does where the pattern came from, and not only the names with a dot: each filter
+// is followed by the patterns it matches, "*" for "*.*". Give the dialog
+// kListedFileFilterOptions as well, so that it shows each filter as it was written.
+QString listedFileFilters(const QString& filters);
+extern const QFileDialog::Options kListedFileFilterOptions;
+
 // The whole file, or nothing when it cannot be opened.
 QByteArray readFileData(const QString& path);
 
@@ -31,6 +39,11 @@ QByteArray toWideCharBytes(const QString& text);
 inline const char16_t* wideChars(const QByteArray& utf16) {
     return reinterpret_cast<const char16_t*>(utf16.constData());
 }
+
+// The folder of the default save file and file-port path: the user's desktop folder, or
+// the home folder where there is no desktop folder (many Linux systems have none, and a
+// file there could never be written).
+QString defaultFileFolder();
 
 // Appends text unless it is blank or already an item of the combo box.
 void addItemIfAbsent(QComboBox* comboBox, const QString& text);

@@ -119,7 +119,7 @@ void Widget::on_btnSearchNetPrinter_clicked() {
     if (netPrinterDiscoverThread.isRunning()) return;
     ui->cbxNetPrinterIP->clear();
     ui->btnSearchNetPrinter->setEnabled(false);
-    netPrinterDiscoverThread.stopRequested = 0;
+    netPrinterDiscoverThread.clearStop();
     netPrinterDiscoverThread.discoverMode = 1;
     netPrinterDiscoverThread.start();
 }
@@ -140,7 +140,7 @@ void Widget::on_btnSearchBT4Printer_clicked() {
     if (bleDeviceDiscoverThread.isRunning()) return;
     ui->cbxBt4Address->clear();
     ui->btnSearchBT4Printer->setEnabled(false);
-    bleDeviceDiscoverThread.stopRequested = 0;
+    bleDeviceDiscoverThread.clearStop();
     bleDeviceDiscoverThread.start();
 }
 
@@ -157,7 +157,7 @@ void Widget::on_btnSearchBT2Printer_clicked() {
     if (btDeviceDiscoverThread.isRunning()) return;
     ui->cbxBt2Address->clear();
     ui->btnSearchBT2Printer->setEnabled(false);
-    btDeviceDiscoverThread.stopRequested = 0;
+    btDeviceDiscoverThread.clearStop();
     btDeviceDiscoverThread.start();
 }
 
@@ -233,6 +233,7 @@ void Widget::on_btnOpenPort_clicked() {
 
 void Widget::doOpenPortFinished(void* h, QString str) {
     portHandle = h;
+    undrainedBytes = 0;
     ui->lineEditListenedBT2Address->setText(str);
     YbPort_SetReadCallback(h, onBytesReadCallback, this);
     YbPort_SetClosedCallback(h, onPortClosedCallback, this);

@@ -88,6 +88,26 @@ QByteArray toWideCharBytes(const QString& text) {
     return bytes;
 }
 
+QString listedFileFilters(const QString& filters) {
+    QStringList listed;
+    for (const QString& filter : filters.split(";;")) {
+        const int open = filter.lastIndexOf('(');
+        const int close = filter.lastIndexOf(')');
+        QStringList patterns;
+        if (open >= 0 && close > open)
+            patterns = filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            if (p == "*.*") p = "*";
+        if (patterns.isEmpty()) patterns << "*";
+        // The dialog matches the last parenthesised patterns and, told to hide the
+        // details, shows what stands before them.
+        listed << filter + " (" + patterns.join(' ') + ")";
+    }
+    return listed.join(";;");
+}
+
+const QFileDialog::Options kListedFileFilterOptions = QFileDialog::HideNameFilterDetails;
+
 void showWriteFailedBox() {
     QMessageBox::warning(nullptr, "Warning", "Write failed", QMessageBox::Ok,
                          QMessageBox::NoButton);
@@ -96,7 +116,6 @@ void showWriteFailedBox() {
 void Widget::on_btnSendCmd_clicked() {
     const QString text = ui->plainTextEditSendCmd->toPlainText();
     QByteArray bytes;
-    bool flush = true;
     if (ui->radioButtonHexSend->isChecked()) {
         const QByteArray local = text.toLocal8Bit();
         // At least one byte, so an empty text still gets a buffer and sends nothing.
@@ -107,7 +126,6 @@ void Widget::on_btnSendCmd_clicked() {
         std::free(buf);
     } else if (ui->radioButtonDecSend->isChecked()) {
         bytes = decTextToBytes(text);
-        flush = false;
     } else if (ui->radioButtonUtf8Send->isChecked()) {
         bytes = text.toUtf8();
     } else if (ui->radioButtonGbkSend->isChecked()) {
@@ -116,15 +134,18 @@ void Widget::on_btnSendCmd_clicked() {
         bytes = text.toLocal8Bit();
     }
     writeAndReport(portHandle, bytes);
-    if (flush) YbPort_Flush(portHandle);
+    // Every form ends its job, so that on a spooler port the bytes print as a job of
+    // their own.
+    YbPort_Flush(portHandle);
 }
 
 void Widget::selectCommandFile(int n) {
     QLineEdit* edits[] = {ui->lineEditFile1, ui->lineEditFile2, ui->lineEditFile3,
                           ui->lineEditFile4, ui->lineEditFile5};
     QLineEdit* edit = edits[n - 1];
-    QString fileName = QFileDialog::getOpenFileName(this, "Select File", edit->text(),
-                                                    QString::fromLatin1(kCmdFileFilter));
+    QString fileName = QFileDialog::getOpenFileName(
+        this, "Select File", edit->text(), listedFileFilters(QString::fromLatin1(kCmdFileFilter)),
+        nullptr, kListedFileFilterOptions);
     if (!fileName.isEmpty()) edit->setText(fileName);
 }
 

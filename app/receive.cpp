@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QScrollBar>
 #include <QTextCodec>
+#include <algorithm>
 #include <cstdlib>
 
 #include "YbApi.h"
@@ -13,6 +14,8 @@
 namespace {
 
 const int kDisplayCacheChars = 4096;
+// The most a port's ring holds.
+const int kRingBytes = 16383;
 
 QString hexText(const QByteArray& bytes) {
     char* buf = static_cast<char*>(std::malloc(3 * static_cast<std::size_t>(bytes.size()) + 1));
@@ -71,12 +74,13 @@ void Widget::onBytesReaded(QByteArray bytes) {
 
     if (ui->checkBoxSaveRecv->isChecked()) pendingSaveData.append(bytes);
 
-    // The reader thread also stored the chunk in the port's ring; take as many bytes out
-    // again so the ring does not fill with bytes already shown.
-    for (int i = 0; i < bytes.size(); ++i) {
-        char b;
-        YbPort_Read(portHandle, &b, 1, 1000);
-    }
+    // The reader thread also stores the chunk in the port's ring; take as many bytes out
+    // again so the ring does not fill with bytes already shown. A query on this thread may
+    // have taken them out already, so take only what the ring holds, without waiting, and
+    // leave the rest owing: bytes the reader has not stored yet go with the next chunk.
+    undrainedBytes = std::min(undrainedBytes + bytes.size(), kRingBytes);
+    const int dropped = YbPort_Discard(portHandle, undrainedBytes);
+    undrainedBytes = dropped < 0 ? 0 : undrainedBytes - dropped;
 }
 
 void Widget::onSaveFileTimerTriggered() {

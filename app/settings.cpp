@@ -1,9 +1,12 @@
 // The values kept from one run to the next: the save options and the command-file paths.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <array>
 
+#include "helpers.h"
 #include "ui_widget.h"
 #include "widget.h"
 
@@ -19,14 +22,17 @@ std::array<QLineEdit*, 5> fileEdits(Ui::Widget* ui) {
 
 }  // namespace
 
+QString defaultFileFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return QDir::homePath();
+}
+
 void Widget::loadSettings() {
     QSettings settings(kOrganization, kApplication);
     ui->checkBoxSaveRecv->setChecked(settings.value("SaveRecv", false).toBool());
     ui->lineEditRecvSavePath->setText(
-        settings
-            .value("RecvSavePath",
-                   QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/recv.bin")
-            .toString());
+        settings.value("RecvSavePath", defaultFileFolder() + "/recv.bin").toString());
     const std::array<QLineEdit*, 5> edits = fileEdits(ui);
     for (int i = 0; i < 5; ++i)
         edits[i]->setText(

@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QListView>
-#include <QStandardPaths>
+#include <algorithm>
 
 #include "YbApi.h"
+#include "helpers.h"
 #include "ui_widget.h"
 
 // Build-time choice of the port kinds shown and pre-selected, and of the tabs kept and
@@ -36,6 +38,7 @@ Widget::Widget(QWidget* parent)
       ui(new Ui::Widget),
       savedBytes(0),
       failedBytes(0),
+      undrainedBytes(0),
       portHandle(nullptr),
       barcodeTypes(
           {"UPC-A", "UPC-E", "EAN13", "EAN8", "CODE39", "ITF", "CODEBAR", "CODE93", "CODE128"}),
@@ -61,6 +64,13 @@ Widget::Widget(QWidget* parent)
         c->setStyleSheet(tallItems);
     }
 
+    // Room for a Linux device name such as /dev/ttyUSB0, whatever the list holds at start
+    // (the list sizes itself to its items when first shown, and may have none). The room
+    // is counted in widths of "X"; the field's line edit keeps 2 pixels on either side.
+    const QFontMetrics portFont = ui->cbxComPort->fontMetrics();
+    const int portRoom = portFont.horizontalAdvance("/dev/ttyUSB0") + 4;
+    const int xWidth = std::max(1, portFont.horizontalAdvance(QLatin1Char('X')));
+    ui->cbxComPort->setMinimumContentsLength((portRoom + xWidth - 1) / xWidth);
     ui->cbxComBaudrate->addItems({"1200", "2400", "4800", "9600", "19200", "38400", "57600",
                                   "115200", "230400", "256000", "500000", "750000", "1125000",
                                   "1500000"});
@@ -76,8 +86,7 @@ Widget::Widget(QWidget* parent)
         {"No FlowControl", "Xon/Xoff FlowControl", "Hardware FlowControl"});
     ui->cbxComFlowControl->setCurrentIndex(0);
 
-    ui->lineEditFileName->setText(
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/data.bin");
+    ui->lineEditFileName->setText(defaultFileFolder() + "/data.bin");
 
     functionTestGroups = groupFunctionTestEntries(buildFunctionTestEntries());
     for (const FunctionTestGroup& group : functionTestGroups)
@@ -183,9 +192,9 @@ Widget::~Widget() {
     // A window destroyed without being closed (the event loop ended some other way) must
     // not leave a search running in a thread it is about to destroy, nor a port whose
     // reader still calls back into it.
-    netPrinterDiscoverThread.stopRequested = 1;
-    bleDeviceDiscoverThread.stopRequested = 1;
-    btDeviceDiscoverThread.stopRequested = 1;
+    netPrinterDiscoverThread.requestStop();
+    bleDeviceDiscoverThread.requestStop();
+    btDeviceDiscoverThread.requestStop();
     // The window can be closed while an open is under way; the worker's answer would then
     // be dropped with the window, and the port it opened never closed. Wait for it and
     // take it, so that the handle is closed below.
@@ -285,15 +294,30 @@ void Widget::closeEvent(QCloseEvent* event) {
     saveSettings();
     disconnect(&saveTimer, &QTimer::timeout, this, &Widget::onSaveFileTimerTriggered);
     saveTimer.stop();
-    netPrinterDiscoverThread.stopRequested = 1;
-    bleDeviceDiscoverThread.stopRequested = 1;
-    btDeviceDiscoverThread.stopRequested = 1;
+    netPrinterDiscoverThread.requestStop();
+    bleDeviceDiscoverThread.requestStop();
+    btDeviceDiscoverThread.requestStop();
     // May run on_btnClosePort_clicked through the closed callback.
     YbPort_Close(portHandle);
     portHandle = nullptr;
     refreshUI();
+    saveWhatWasReceived();
     netPrinterDiscoverThread.wait();
     bleDeviceDiscoverThread.wait();
     btDeviceDiscoverThread.wait();
     event->accept();
+}
+
+void Widget::saveWhatWasReceived() {
+    // The port is closed, so no more chunks come; those the reader handed on before the
+    // close are still queued for this window. Show and collect them, hand everything not
+    // yet saved to the save thread as the timer would, and wait until it is written: the
+    // timer no longer runs and the window is about to go.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    onSaveFileTimerTriggered();
+    // Queued behind every hand-over so far, so it returns once they are all written.
+    QMetaObject::invokeMethod(
+        &saveFileWorkController.workObject, [] {}, Qt::BlockingQueuedConnection);
+    // The answers update the counters.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

@@ -54,6 +54,8 @@ public:
     qint64 failedBytes;
     QTimer saveTimer;
     QByteArray pendingSaveData;
+    // Bytes shown that the drain has not yet taken out of the port's ring.
+    int undrainedBytes;
     void* portHandle;
     QList<FunctionTestGroup> functionTestGroups;
     QStringList barcodeTypes;
@@ -131,6 +133,7 @@ private slots:
     void on_btnSendFile5_clicked();
 
 private:
+    void saveWhatWasReceived();
     void selectCommandFile(int n);
     void sendCommandFile(int n);
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "YbApi.h"
 #include "helpers.h"
@@ -90,10 +91,6 @@ int testSetPrintDensity(void* handle) {
 
 int testSetPrintHeatPara(void* handle) {
     WqInputDialog dialog(nullptr);
-    QRect desktop;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
-    dialog.setGeometry(desktop.left() + (desktop.width() - 240) / 2,
-                       desktop.top() + (desktop.height() - 200) / 2, 240, 200);
     dialog.setWindowTitle("HeatPara");
 
     struct Field {
@@ -104,12 +101,24 @@ int testSetPrintHeatPara(void* handle) {
     const Field fields[3] = {{"HeatDots: ", "80", 20},
                              {"HeatOnTime(us): ", "800", 60},
                              {"HeatOffTime(us): ", "20", 100}};
+    // The labels are 100 pixels wide, or as wide as their texts need at the font in use;
+    // the fields and the dialog's width make room for them.
+    QLabel* labels[3];
+    int labelWidth = 100;
+    for (int i = 0; i < 3; ++i) {
+        labels[i] = new QLabel(fields[i].label, &dialog);
+        labelWidth = std::max(labelWidth, labels[i]->sizeHint().width());
+    }
+    const int widthAdded = labelWidth - 100;
+    QRect desktop;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->virtualGeometry();
+    dialog.setGeometry(desktop.left() + (desktop.width() - 240 - widthAdded) / 2,
+                       desktop.top() + (desktop.height() - 200) / 2, 240 + widthAdded, 200);
     QLineEdit* edits[3];
     for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(fields[i].label, &dialog);
-        label->setGeometry(20, fields[i].y, 100, 30);
+        labels[i]->setGeometry(20, fields[i].y, labelWidth, 30);
         edits[i] = new QLineEdit(fields[i].value, &dialog);
-        edits[i]->setGeometry(120, fields[i].y, 100, 30);
+        edits[i]->setGeometry(120 + widthAdded, fields[i].y, 100, 30);
     }
     dialog.btnOk->setGeometry(20, 140, 90, 30);
     dialog.btnCancel->setGeometry(120, 140, 90, 30);

@@ -68,7 +68,9 @@ QByteArray buildFontCheckPage() {
 }
 
 QString askFile(const char* filter) {
-    return QFileDialog::getOpenFileName(nullptr, "Open File", QString(), filter);
+    return QFileDialog::getOpenFileName(nullptr, "Open File", QString(),
+                                        listedFileFilters(QString::fromLatin1(filter)), nullptr,
+                                        kListedFileFilterOptions);
 }
 
 }  // namespace

@@ -98,18 +98,24 @@ void Widget::on_btnPrintImage_clicked() {
     const int w = image.width();
     const int h = image.height();
     const int bpl = image.bytesPerLine();
+    // Every command is sent whatever became of the one before; the print has failed when
+    // any of them failed (an image cut short by a time-out is followed by a feed and a
+    // beep that go out), and the box says so once.
     bool ok = false;
     if (form >= StandardRasterCmd && form <= CompressRasterCmd2) {
-        YbPos_PrintCompressedRasterImage(portHandle, bits, byteCount(image), w, h, bpl, band, Gray8,
-                                         method, form);
-        YbPos_FeedLines(portHandle, 3);
-        ok = YbPos_Beep(portHandle, 1, 300);
+        const bool rastered = YbPos_PrintCompressedRasterImage(
+            portHandle, bits, byteCount(image), w, h, bpl, band, Gray8, method, form);
+        const bool fed = YbPos_FeedLines(portHandle, 3);
+        const bool beeped = YbPos_Beep(portHandle, 1, 300);
+        ok = rastered && fed && beeped;
     } else if (form == 3) {  // a label page as large as the picture, one copy
-        YbLabel_PageBegin(portHandle, 0, 0, w, h, 0);
-        YbLabel_DrawImage(portHandle, 0, 0, bits, byteCount(image), w, h, bpl, Gray8, method);
-        YbLabel_PageEnd(portHandle);
-        YbLabel_PagePrint(portHandle, 1);
-        ok = YbPos_Beep(portHandle, 1, 300);
+        const bool begun = YbLabel_PageBegin(portHandle, 0, 0, w, h, 0);
+        const bool drawn =
+            YbLabel_DrawImage(portHandle, 0, 0, bits, byteCount(image), w, h, bpl, Gray8, method);
+        const bool ended = YbLabel_PageEnd(portHandle);
+        const bool printed = YbLabel_PagePrint(portHandle, 1);
+        const bool beeped = YbPos_Beep(portHandle, 1, 300);
+        ok = begun && drawn && ended && printed && beeped;
     }
     if (!ok) showWriteFailedBox();
     YbPort_Flush(portHandle);

@@ -1,6 +1,7 @@
 // The query tests: one query each, with the printer's answer awaited for up to 3000 ms,
 // and every outcome, failures included, told in an information box titled with the
-// entry's untranslated name. They write no flush.
+// entry's untranslated name. Each ends its job with a flush, so that on a spooler port the
+// request does not wait in the open document and print with a later test's job.
 
 #include "QueryTests.h"
 
@@ -25,8 +26,9 @@ QString commonFailure(int result) {
     }
 }
 
-int show(const char* title, const QString& text) {
+int showAndFlush(void* handle, const char* title, const QString& text) {
     QMessageBox::information(nullptr, title, text);
+    YbPort_Flush(handle);
     return 0;
 }
 
@@ -79,20 +81,22 @@ QString printResultMessage(int result) {
 }
 
 int testCheckPrinter(void* handle) {
-    return show("CheckPrinter", checkPrinterMessage(YbPos_CheckPrinter(handle, kQueryTimeoutMs)));
+    return showAndFlush(handle, "CheckPrinter",
+                        checkPrinterMessage(YbPos_CheckPrinter(handle, kQueryTimeoutMs)));
 }
 
 int testQueryPrinterBufferEmpty(void* handle) {
-    return show("QueryPrinterBufferEmpty",
-                printerBufferEmptyMessage(YbPos_QueryPrinterBufferEmpty(handle, kQueryTimeoutMs)));
+    return showAndFlush(
+        handle, "QueryPrinterBufferEmpty",
+        printerBufferEmptyMessage(YbPos_QueryPrinterBufferEmpty(handle, kQueryTimeoutMs)));
 }
 
 int testQueryPrinterStatus(void* handle) {
-    return show("QueryPrinterStatus",
-                printerStatusMessage(YbPos_QueryPrinterStatus(handle, kQueryTimeoutMs)));
+    return showAndFlush(handle, "QueryPrinterStatus",
+                        printerStatusMessage(YbPos_QueryPrinterStatus(handle, kQueryTimeoutMs)));
 }
 
 int testQueryPrintResult(void* handle) {
-    return show("QueryPrintResult",
-                printResultMessage(YbPos_QueryPrintResult(handle, kQueryTimeoutMs)));
+    return showAndFlush(handle, "QueryPrintResult",
+                        printResultMessage(YbPos_QueryPrintResult(handle, kQueryTimeoutMs)));
 }

@@ -324,6 +324,8 @@ int testStandardMode_DoubleQRCode(void* handle) {
     YbPos_FeedLines(handle, 4);
     YbPos_PrintDoubleQrCode(handle, 5, 0, 4, 1, first, 200, 0, 2, second);
     YbPos_FeedAndHalfCutPaper(handle);
+    // Its own job on a spooler port, as every other test.
+    YbPort_Flush(handle);
     return 0;
 }
 
@@ -335,5 +337,6 @@ int testStandardMode_PDF417Code(void* handle) {
     const QByteArray data = text.toUtf8();
     YbPos_PrintPdf417(handle, 0, 0, 3, 3, 0, 0, data.constData());
     YbPos_FeedAndHalfCutPaper(handle);
+    YbPort_Flush(handle);
     return 0;
 }

@@ -10,7 +10,10 @@
 namespace {
 
 const int kPageCapacity = 1048576;
-const int kPageWriteTimeoutMs = 10000;
+// The data time-out, as the compressed raster image has: the largest page takes some 15 s of
+// a serial line at 115200 baud, and a write cut short would leave the printer reading the
+// next job's first bytes as the parameters of a command.
+const int kPageWriteTimeoutMs = 600000;
 
 // Combining marks are printed after a base character so that they show at all; the
 // listed exceptions of a range are printed alone.
@@ -107,6 +110,8 @@ QByteArray buildUnicodeBlockPage(int first, int last) {
 void printUnicodeBlockPage(void* handle, int first, int last) {
     const QByteArray page = buildUnicodeBlockPage(first, last);
     YbPort_Write(handle, page.constData(), page.size(), kPageWriteTimeoutMs);
+    // Each page is a job of its own on a spooler port.
+    YbPort_Flush(handle);
 }
 
 // The control characters of the first two blocks are left out of their pages.

@@ -6,7 +6,7 @@
 
 // The command bytes of the page for the code points first to last (low 16 bits of each).
 QByteArray buildUnicodeBlockPage(int first, int last);
-// Builds the page and writes it to the port of handle.
+// Builds the page, writes it to the port of handle and ends the job with a flush.
 void printUnicodeBlockPage(void* handle, int first, int last);
 
 // The tests of the catalogue group UnicodeTest, named by their block's range.

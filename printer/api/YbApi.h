@@ -50,6 +50,9 @@ YbHandle YbPort_OpenBle(const char* address);
 
 void YbPort_Close(YbHandle handle);
 int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs);
+/* Drops up to count of the received bytes the port holds at this moment, without waiting
+   for more; returns the number dropped, or -1 for a port that cannot be read. */
+int YbPort_Discard(YbHandle handle, int count);
 int YbPort_Write(YbHandle handle, const void* buf, int len, int timeoutMs);
 void YbPort_Flush(YbHandle handle);
 int YbPort_SetReadCallback(YbHandle handle, YbReadCallback fn, void* user);

@@ -1,5 +1,9 @@
 // The open functions and the port-level functions of the API.
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
 #include "YbApiCall.h"
 
 namespace {
@@ -131,6 +135,20 @@ int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs) {
     if (len < 0 || (!buf && len > 0)) return YbErrPortClosed;
     return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
         return c.currentIO->Read(buf, len, static_cast<std::uint32_t>(timeoutMs));
+    });
+}
+
+int YbPort_Discard(YbHandle handle, int count) {
+    if (count < 0) return YbErrPortClosed;
+    return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
+        // Only the reader-thread ports receive anything.
+        auto* port = dynamic_cast<YbThreadIO*>(c.currentIO);
+        if (!port || !port->IsOpened() || !port->CanRead())
+            return static_cast<int>(YbErrPortClosed);
+        // The caller is the ring's one consumer, so all that it holds now stays to be taken.
+        const std::uint32_t n = std::min(port->RingSize(), static_cast<std::uint32_t>(count));
+        port->Discard(n);
+        return static_cast<int>(n);
     });
 }
 

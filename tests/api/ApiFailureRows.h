@@ -62,6 +62,7 @@ std::vector<FailRow> FailRows() {
         // Ports.
         VOID_ROW(YbPort_Close),
         ROW(-1, YbPort_Read, g_readBuffer, 16, 100),
+        ROW(-1, YbPort_Discard, 16),
         ROW(-1, YbPort_Write, "AB", 2, 100),
         VOID_ROW(YbPort_Flush),
         ROW(0, YbPort_SetReadCallback, &OnRead, nullptr),

@@ -325,4 +325,41 @@ TEST(ApiTcp, AWriteCutShortByItsTimeoutFailsTheCommand) {
     EXPECT_EQ(arrived.find_first_not_of('T'), textPart);
 }
 
+// Dropping received bytes takes what the ring holds, in order, and never waits for more.
+TEST(ApiTcp, DiscardDropsWhatHasArrivedWithoutWaiting) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    TcpListener printer;
+    ASSERT_TRUE(printer.ok);
+    YbHandle h = YbPort_OpenTcp("127.0.0.1", printer.port, 5000);
+    ASSERT_NE(h, nullptr);
+    int conn = printer.Accept();
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(SendAll(conn, "abcde"));
+    char byte = 0;
+    ASSERT_EQ(YbPort_Read(h, &byte, 1, 2000), 1);
+    EXPECT_EQ(byte, 'a');
+    // The reader may still be storing the rest: collect two drops as they become possible.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int dropped = 0;
+    while (dropped < 2 && std::chrono::steady_clock::now() < deadline)
+        dropped += YbPort_Discard(h, 2 - dropped);
+    EXPECT_EQ(dropped, 2);
+    ASSERT_EQ(YbPort_Read(h, &byte, 1, 2000), 1);
+    EXPECT_EQ(byte, 'd');
+    while (YbPort_Discard(h, 10) == 0 && std::chrono::steady_clock::now() < deadline) {
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(YbPort_Discard(h, 10), 0);  // nothing left, and no wait for more
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+    EXPECT_EQ(YbPort_Discard(h, -1), YbErrPortClosed);
+    YbPort_Close(h);
+    EXPECT_EQ(YbPort_Discard(h, 1), YbErrPortClosed);
+    ::close(conn);
+    // Ports without a reader receive nothing to drop.
+    YbHandle m = YbPort_OpenMemory(16);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(YbPort_Discard(m, 1), YbErrPortClosed);
+    YbPort_Close(m);
+}
+
 }  // namespace

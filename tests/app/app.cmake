@@ -56,6 +56,7 @@ tessuro_add_qtest(test_app_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window.
 tessuro_add_qtest(test_app_workers SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_workers.cpp THREAD)
 tessuro_add_qtest(test_app_port_panel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_port_panel.cpp THREAD)
 tessuro_add_qtest(test_app_receive SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_receive.cpp THREAD)
+tessuro_add_qtest(test_app_default_folders SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_default_folders.cpp)
 tessuro_add_qtest(test_app_raw_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_raw_send.cpp)
 # Every entry of the catalogue runs once, the Unicode pages included.
 tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 #include "AppTestSupport.h"
@@ -284,6 +285,9 @@ void DeviceTestsTest::heatDialog() {
     QRect geometry;
     QString title;
     QStringList labels;
+    QStringList cut;
+    int labelWidth = 0;
+    int widestText = 0;
     QStringList fields;
     QStringList buttons;
     ModalAnswerer answerer([&](QWidget* modal) {
@@ -298,8 +302,18 @@ void DeviceTestsTest::heatDialog() {
             const QRect r = c->geometry();
             return QString("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
-        for (QLabel* l : d->findChildren<QLabel*>())
+        for (QLabel* l : d->findChildren<QLabel*>()) {
             labels << l->text() + "@" + rect(l);
+            labelWidth = l->width();
+            // The whole text shows at the default font.
+            const int advance = l->fontMetrics().horizontalAdvance(l->text());
+            widestText = std::max(widestText, advance);
+            if (advance > l->contentsRect().width())
+                cut << QString("%1 needs %2 of %3 pixels")
+                           .arg(l->text())
+                           .arg(advance)
+                           .arg(l->contentsRect().width());
+        }
         for (QLineEdit* e : d->findChildren<QLineEdit*>())
             fields << e->text() + "@" + rect(e);
         for (QPushButton* b : {d->btnOk, d->btnCancel})
@@ -308,13 +322,25 @@ void DeviceTestsTest::heatDialog() {
     });
     QVERIFY(runCatalogueEntry(port.w, "Hardware", "SetPrintHeatPara"));
     QCOMPARE(answerer.dialogs, QStringList{"WqInputDialog|HeatPara"});
+    // The labels are 100 pixels wide unless their texts need more at the font in use; the
+    // fields start where the labels end and the dialog grows by as much.
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+    const int w = labelWidth;
+    QVERIFY(w >= 100);
+    QVERIFY2(w == 100 || w <= widestText + 4,
+             qPrintable(QString("labels of %1 pixels for texts of %2").arg(w).arg(widestText)));
+    const int added = w - 100;
     const QRect desktop = QApplication::desktop()->geometry();
-    QCOMPARE(geometry, QRect(desktop.left() + (desktop.width() - 240) / 2,
-                             desktop.top() + (desktop.height() - 200) / 2, 240, 200));
+    QCOMPARE(geometry, QRect(desktop.left() + (desktop.width() - 240 - added) / 2,
+                             desktop.top() + (desktop.height() - 200) / 2, 240 + added, 200));
     QCOMPARE(title, QString("HeatPara"));
-    QCOMPARE(labels, (QStringList{"HeatDots: @20,20,100,30", "HeatOnTime(us): @20,60,100,30",
-                                  "HeatOffTime(us): @20,100,100,30"}));
-    QCOMPARE(fields, (QStringList{"80@120,20,100,30", "800@120,60,100,30", "20@120,100,100,30"}));
+    const QString x = QString::number(120 + added);
+    const QString lw = QString::number(w);
+    QCOMPARE(labels,
+             (QStringList{"HeatDots: @20,20," + lw + ",30", "HeatOnTime(us): @20,60," + lw + ",30",
+                          "HeatOffTime(us): @20,100," + lw + ",30"}));
+    QCOMPARE(fields, (QStringList{"80@" + x + ",20,100,30", "800@" + x + ",60,100,30",
+                                  "20@" + x + ",100,100,30"}));
     QCOMPARE(buttons, (QStringList{"OK@20,140,90,30", "CANCEL@120,140,90,30"}));
     QVERIFY(port.take().isEmpty());  // cancelled: nothing sent
     QVERIFY(answerer.messageBoxes.isEmpty());

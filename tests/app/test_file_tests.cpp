@@ -1,7 +1,12 @@
 // The font check page and the printing of chosen files, raw or as UTF-8 text, on a memory
 // port with files of the test's own.
 
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -10,6 +15,8 @@
 #include "MemoryPortWindow.h"
 #include "YbApi.h"
 #include "functions/FileTests.h"
+#include "ui_widget.h"
+#include "widget.h"
 
 using tessuro::test::chooseFile;
 using tessuro::test::fileDialog;
@@ -25,6 +32,22 @@ namespace {
 // What handle's memory port holds.
 QByteArray memoryBytes(void* handle) {
     return QByteArray(YbPort_GetMemoryBuffer(handle), YbPort_GetMemoryLength(handle));
+}
+
+// The filters of the file dialogs as they hold them: each shows what stands before its last
+// patterns ("All Files (*.*)") and matches those ("*").
+const char* const kBinFilters = "Bin files (*.bin) (*.bin);;All Files (*.*) (*)";
+const char* const kTextFilters = "Text files (*.txt) (*.txt);;All Files (*.*) (*)";
+
+// The names a file dialog lists in its current folder.
+QStringList listedNames(QFileDialog* dialog) {
+    QStringList names;
+    auto* view = dialog->findChild<QListView*>("listView");
+    if (!view || !view->model()) return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names << view->model()->index(row, 0, root).data().toString();
+    return names;
 }
 
 // Sets the codec the text stream falls back to for the life of the object.
@@ -51,6 +74,8 @@ private slots:
     void txtFile();
     void txtFileFailures();
     void cancelledDialogsSendNothing();
+    void allFilesListsEveryFile_data();
+    void allFilesListsEveryFile();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -130,8 +155,7 @@ void FileTestsTest::binFile() {
     {
         ModalAnswerer answerer(chooseFile(path));
         testBinFile(m);
-        QCOMPARE(answerer.dialogs,
-                 QStringList{fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)")});
+        QCOMPARE(answerer.dialogs, QStringList{fileDialog("Open File", kBinFilters)});
         QVERIFY(answerer.messageBoxes.isEmpty());
     }
     QCOMPARE(memoryBytes(m), bytes);
@@ -148,8 +172,7 @@ void FileTestsTest::binFileThroughTheCatalogue() {
     MemoryPortWindow port;
     ModalAnswerer answerer(chooseFile(path));
     QVERIFY(runCatalogueEntry(port.w, "PrintFile", "Bin File"));
-    QCOMPARE(answerer.dialogs,
-             QStringList{fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)")});
+    QCOMPARE(answerer.dialogs, QStringList{fileDialog("Open File", kBinFilters)});
     QCOMPARE(port.take(), QByteArray("\x1B\x69"));
 }
 
@@ -215,13 +238,72 @@ void FileTestsTest::cancelledDialogsSendNothing() {
     testBinFile(m);
     testTxtFile(m);
     testBinFile(nullptr);  // no warning either: nothing was attempted
-    QCOMPARE(answerer.dialogs,
-             (QStringList{fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)"),
-                          fileDialog("Open File", "Text files (*.txt);;All Files (*.*)"),
-                          fileDialog("Open File", "Bin files (*.bin);;All Files (*.*)")}));
+    QCOMPARE(answerer.dialogs, (QStringList{fileDialog("Open File", kBinFilters),
+                                            fileDialog("Open File", kTextFilters),
+                                            fileDialog("Open File", kBinFilters)}));
     QVERIFY(answerer.messageBoxes.isEmpty());
     QCOMPARE(YbPort_GetMemoryLength(m), 0);
     YbPort_Close(m);
+}
+
+void FileTestsTest::allFilesListsEveryFile_data() {
+    QTest::addColumn<QString>("chooser");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Bin File") << "Bin File" << QStringList{"Bin files (*.bin)", "All Files (*.*)"};
+    QTest::newRow("Txt File") << "Txt File" << QStringList{"Text files (*.txt)", "All Files (*.*)"};
+    QTest::newRow("command file") << "command file"
+                                  << QStringList{"Cmd Files (*.bin *.prn *.txt)",
+                                                 "All Files (*.*)"};
+}
+
+void FileTestsTest::allFilesListsEveryFile() {
+    QFETCH(QString, chooser);
+    QFETCH(QStringList, shown);
+    // A Linux file name needs no dot; "All Files (*.*)" lists such a file and lets it be
+    // chosen, as it does where the dialog's filter comes from.
+    QTemporaryDir folder;
+    const QString readme = folder.filePath("README");
+    {
+        QFile f(readme);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("AB");
+    }
+    QStringList shownFilters;
+    QStringList listed;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* types = dialog ? dialog->findChild<QComboBox*>("fileTypeCombo") : nullptr;
+        if (!types) {
+            modal->close();
+            return;
+        }
+        for (int i = 0; i < types->count(); ++i)
+            shownFilters << types->itemText(i);
+        dialog->setDirectory(folder.path());
+        const int all = types->findText("All Files (*.*)");
+        if (all >= 0) dialog->selectNameFilter(dialog->nameFilters().value(all));
+        if (!QTest::qWaitFor([&] { return listedNames(dialog).contains("README"); }, 2000))
+            qWarning("README was not listed");
+        listed = listedNames(dialog);
+        chooseFile(readme)(modal);
+    });
+    std::unique_ptr<Widget> w;
+    void* m = YbPort_OpenMemory(64);
+    if (chooser == "Bin File") {
+        testBinFile(m);
+        QCOMPARE(memoryBytes(m), QByteArray("AB"));
+    } else if (chooser == "Txt File") {
+        testTxtFile(m);
+        QVERIFY(memoryBytes(m).contains("AB"));
+    } else {
+        TESSURO_QREQUIRE_PRIVATE_NETWORK();
+        w = tessuro::test::makeWindow();
+        QTest::mouseClick(w->ui->btnSelectFile1, Qt::LeftButton);
+        QCOMPARE(w->ui->lineEditFile1->text(), readme);
+    }
+    YbPort_Close(m);
+    QCOMPARE(shownFilters, shown);
+    QCOMPARE(listed, QStringList{"README"});
 }
 
 QTEST_MAIN(FileTestsTest)

@@ -1,11 +1,16 @@
 // The window's form right after setupUi, the parameter dialog, the translation and the
 // embedded resources.
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRawFont>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QXmlStreamReader>
@@ -33,6 +38,7 @@ private slots:
     void translationShowsChinese();
     void translationSourceHoldsTheThreeContexts();
     void resources();
+    void everyCharacterHasAFont();
 };
 
 void FormTest::formRightAfterSetup() {
@@ -331,6 +337,43 @@ void FormTest::resources() {
     QVERIFY(style.open(QIODevice::ReadOnly));
     QVERIFY(style.readAll().contains("url(:/icons/downarrow.png)"));
     QVERIFY(QFontDatabase::addApplicationFont(":/fonts/songti.ttf") >= 0);
+}
+
+void FormTest::everyCharacterHasAFont() {
+    // The sample lines and every text of the form as the Chinese window shows them: some
+    // font on this machine must draw each character, or it shows as a box or not at all.
+    ChineseTranslation chinese;
+    QVERIFY(chinese.loaded);
+    QWidget host;
+    Ui::Widget ui;
+    ui.setupUi(&host);
+    QString texts = ui.textEdit->toPlainText() + ui.plainTextEditQRCode->toPlainText();
+    for (QLabel* l : host.findChildren<QLabel*>())
+        texts += l->text();
+    for (QAbstractButton* b : host.findChildren<QAbstractButton*>())
+        texts += b->text();
+    for (QLineEdit* e : host.findChildren<QLineEdit*>())
+        texts += e->text();
+    for (QGroupBox* g : host.findChildren<QGroupBox*>())
+        texts += g->title();
+    for (int i = 0; i < ui.tabWidgetContent->count(); ++i)
+        texts += ui.tabWidgetContent->tabText(i);
+
+    QList<QRawFont> fonts;
+    for (const QString& family : QFontDatabase().families()) {
+        const QRawFont font = QRawFont::fromFont(QFont(family));
+        if (font.isValid()) fonts << font;
+    }
+    QStringList missing;
+    for (const uint c : texts.toUcs4()) {
+        if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control) continue;
+        bool found = false;
+        for (const QRawFont& font : fonts)
+            found = found || font.supportsCharacter(c);
+        const QString name = QString("U+%1").arg(c, 4, 16, QChar('0')).toUpper();
+        if (!found && !missing.contains(name)) missing << name;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable("no installed font draws " + missing.join(' ')));
 }
 
 QTEST_MAIN(FormTest)

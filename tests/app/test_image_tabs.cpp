@@ -114,7 +114,7 @@ private slots:
     void binarizationMethodReachesTheLibrary();
     void silentEnds_data();
     void silentEnds();
-    void onlyTheBeepDecides();
+    void anyFailedCommandShowsOneBox();
     void compressionMeasure();
     void compressionMeasureWithoutPlainSize();
     void userCharacterDefinition_data();
@@ -368,7 +368,7 @@ void ImageTabsTest::silentEnds() {
     QVERIFY(answerer.messageBoxes.isEmpty());
 }
 
-void ImageTabsTest::onlyTheBeepDecides() {
+void ImageTabsTest::anyFailedCommandShowsOneBox() {
     const QString path = save(patternImage(), "pattern.png");
     auto run = [&](void* handle, int form) {
         Widget* w = shared.get();
@@ -382,12 +382,25 @@ void ImageTabsTest::onlyTheBeepDecides() {
         w->portHandle = nullptr;
         return answerer.messageBoxes;
     };
-    // The raster command does not fit, the feed and the beep do: no warning.
-    void* m = YbPort_OpenMemory(7);
-    QCOMPARE(run(m, 0), QStringList());
-    QCOMPARE(hexPairs(QByteArray(YbPort_GetMemoryBuffer(m), YbPort_GetMemoryLength(m))),
-             "1B 64 03 1B 42 01 03");
-    YbPort_Close(m);
+    // The image command does not fit, the commands after it do: they are still sent, and
+    // the print has failed all the same.
+    struct Cut {
+        int form;
+        int capacity;
+        const char* sent;
+    };
+    const Cut cuts[] = {
+        {0, 7, "1B 64 03 1B 42 01 03"},
+        {3, 23, "1A 5B 01 00 00 00 00 20 00 04 00 00 1A 5D 00 1A 4F 01 01 1B 42 01 03"},
+    };
+    for (const Cut& cut : cuts) {
+        void* m = YbPort_OpenMemory(cut.capacity);
+        QCOMPARE(run(m, cut.form), writeFailedBoxes(1));
+        QCOMPARE(hexPairs(QByteArray(YbPort_GetMemoryBuffer(m), YbPort_GetMemoryLength(m))),
+                 QString(cut.sent));
+        YbPort_Close(m);
+    }
+    // Every command failing still shows one box.
     QCOMPARE(run(nullptr, 0), writeFailedBoxes(1));
     QCOMPARE(run(nullptr, 3), writeFailedBoxes(1));
     QCOMPARE(run(closedHandle(), 1), writeFailedBoxes(1));

@@ -2,8 +2,10 @@
 // the device lists, the search results and the file choosers.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
@@ -57,6 +59,7 @@ private slots:
     void pressOnDeviceListRebuildsIt();
     void fileChoosers_data();
     void fileChoosers();
+    void serialDeviceNameFits();
 
 private:
     QTemporaryDir dir;
@@ -306,8 +309,10 @@ void PortPanelTest::fileChoosers_data() {
     const QString filePort = fileDialog("Select File", "Bin File(*.bin)");
     // No caption and no filter: the toolkit's own.
     const QString savePath = fileDialog("Save As", "All Files (*)");
-    const QString commandFile =
-        fileDialog("Select File", "Cmd Files (*.bin *.prn *.txt);;All Files (*.*)");
+    // Shown as "Cmd Files (*.bin *.prn *.txt)" and "All Files (*.*)", the latter matching
+    // every file.
+    const QString commandFile = fileDialog(
+        "Select File", "Cmd Files (*.bin *.prn *.txt) (*.bin *.prn *.txt);;All Files (*.*) (*)");
     QTest::newRow("file port") << "btnSelectFile"
                                << "lineEditFileName" << true << filePort;
     QTest::newRow("file port cancelled") << "btnSelectFile"
@@ -342,6 +347,28 @@ void PortPanelTest::fileChoosers() {
     QCOMPARE(lineEdit->text(), choose ? chosen : QString("before"));
     // Choosing the output file also selects the file port.
     if (button == "btnSelectFile") QCOMPARE(w->ui->rbFile->isChecked(), choose);
+}
+
+void PortPanelTest::serialDeviceNameFits() {
+    // A Linux serial device name shows whole in the serial port field of the window at its
+    // first size, whatever the lists hold.
+    auto w = makeWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QComboBox* port = w->ui->cbxComPort;
+    port->clear();
+    port->setEditText("/dev/ttyUSB0");
+    QLineEdit* edit = port->lineEdit();
+    // The text area of the field: its contents less the line edit's own side margins.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = 0;
+    const QRect area = edit->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                           .adjusted(2, 0, -2, 0);
+    const int advance = edit->fontMetrics().horizontalAdvance(edit->text());
+    QVERIFY2(advance <= area.width(),
+             qPrintable(QString("needs %1 of %2 pixels").arg(advance).arg(area.width())));
 }
 
 QTEST_MAIN(PortPanelTest)

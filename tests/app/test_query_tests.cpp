@@ -2,9 +2,11 @@
 // on a loopback TCP connection that answers (or not) as a real one would.
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QMutex>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -12,6 +14,7 @@
 #include "MemoryPortWindow.h"
 #include "YbApi.h"
 #include "functions/QueryTests.h"
+#include "widget.h"
 
 using tessuro::test::hex;
 using tessuro::test::ModalAnswerer;
@@ -45,6 +48,11 @@ public:
     void* open() {
         return listener.ok ? YbPort_OpenTcp("127.0.0.1", listener.port, 2000) : nullptr;
     }
+    // When the last reply went out (the steady clock's count; 0 before any).
+    std::chrono::steady_clock::time_point lastReply() const {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::steady_clock::duration(repliedAt.load()));
+    }
 
 private:
     void serve() {
@@ -68,6 +76,7 @@ private:
                     break;
                 }
                 tessuro::test::SendAll(fd, rules[i].reply.toStdString());
+                repliedAt = std::chrono::steady_clock::now().time_since_epoch().count();
                 rules.removeAt(i--);
             }
         }
@@ -77,6 +86,7 @@ private:
     tessuro::test::TcpListener listener;
     QList<Rule> rules;
     std::atomic<bool> stop{false};
+    std::atomic<std::chrono::steady_clock::rep> repliedAt{0};
     std::thread worker;
 };
 
@@ -104,6 +114,8 @@ private slots:
     void statusMessages();
     void answeringPrinter_data();
     void answeringPrinter();
+    void windowShowsTheAnswerAtOnce_data();
+    void windowShowsTheAnswerAtOnce();
     void silentPrinter_data();
     void silentPrinter();
     void withoutReadablePort_data();
@@ -244,6 +256,55 @@ void QueryTestsTest::answeringPrinter() {
     QVERIFY(h);
     QCOMPARE(runQuery(test, h), QStringList{box});
     YbPort_Close(h);
+}
+
+void QueryTestsTest::windowShowsTheAnswerAtOnce_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("check") << "CheckPrinter" << kMakerRequest << QByteArray("_Vantrel", 9)
+                           << "Information/Ok/CheckPrinter|Check Success";
+    QTest::newRow("buffer") << "QueryPrinterBufferEmpty" << kBufferRequest << hex("00")
+                            << "Information/Ok/QueryPrinterBufferEmpty|Empty";
+    QTest::newRow("status") << "QueryPrinterStatus" << kStatusRequest << hex("16 12 12 12")
+                            << "Information/Ok/QueryPrinterStatus|Query Success 16 12 12 "
+                               "12\r\nPaper not takeout\r\n";
+    QTest::newRow("ticket") << "QueryPrintResult" << kFirstTicketRequest
+                            << hex("37 22 01 00 00 00 00")
+                            << "Information/Ok/QueryPrintResult|Print success";
+}
+
+void QueryTestsTest::windowShowsTheAnswerAtOnce() {
+    TESSURO_QREQUIRE_PRIVATE_NETWORK();
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, box);
+    LoopbackPrinter printer({{request, reply}});
+    auto w = tessuro::test::makeWindow();
+    // The handle reaches the window as from the port-opening worker, which installs the
+    // read callback: every chunk of the answer is shown in the receive pane as well.
+    void* h = printer.open();
+    QVERIFY(h);
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "doOpenPortFinished", Qt::DirectConnection,
+                                      Q_ARG(void*, h), Q_ARG(QString, QString())));
+    std::chrono::steady_clock::time_point shown;
+    ModalAnswerer answerer([&shown](QWidget* modal) {
+        shown = std::chrono::steady_clock::now();
+        static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(tessuro::test::runCatalogueEntry(w.get(), "Query", entry));
+    QCOMPARE(answerer.messageBoxes, QStringList{box});
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(shown - printer.lastReply());
+    QVERIFY2(ms.count() < 200,
+             qPrintable(QString("the box came %1 ms after the answer").arg(ms.count())));
+    // What the printer sent is in the pane, and the ring holds none of it.
+    QTRY_VERIFY(!w->ui->plainTextEditRecvCmd->toPlainText().isEmpty());
+    char left = 0;
+    QCOMPARE(YbPort_Read(w->portHandle, &left, 1, 0), 0);
+    QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
 }
 
 void QueryTestsTest::silentPrinter_data() {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "LoopbackPeers.h"
 #include "YbApi.h"
 #include "helpers.h"
 #include "ui_widget.h"
@@ -49,9 +50,11 @@ private slots:
     void displayCacheCutsTo4K();
     void readCallbackReachesThePane();
     void drainWithoutPortEndsAtOnce();
+    void shownBytesLeaveTheRing();
     void saveCounterLabel();
     void savingFollowsTheCheckBox();
     void saveIntoMissingFolderCountsFailed();
+    void closeSavesWhatIsPending();
 };
 
 void ReceiveTest::init() {
@@ -183,6 +186,29 @@ void ReceiveTest::drainWithoutPortEndsAtOnce() {
     w->portHandle = nullptr;
 }
 
+void ReceiveTest::shownBytesLeaveTheRing() {
+    // A printer that sends on its own, more than the port's ring holds: every chunk shown
+    // is taken out of the ring again, so the reader never waits for room and the ring is
+    // empty once everything is shown.
+    tessuro::test::TcpListener listener;
+    QVERIFY(listener.ok);
+    void* h = YbPort_OpenTcp("127.0.0.1", listener.port, 2000);
+    QVERIFY(h);
+    const int fd = listener.Accept();
+    QVERIFY(fd >= 0);
+    auto w = makeWindow();
+    w->ui->radioButtonUtf8Recv->setChecked(true);
+    w->ui->comboBoxDisplayCache->setCurrentIndex(0);  // no limit: the pane counts the bytes
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "doOpenPortFinished", Qt::DirectConnection,
+                                      Q_ARG(void*, h), Q_ARG(QString, QString())));
+    QVERIFY(tessuro::test::SendAll(fd, std::string(40000, 'r')));
+    QTRY_COMPARE_WITH_TIMEOUT(pane(w.get()).size(), 40000, 20000);
+    char left = 0;
+    QCOMPARE(YbPort_Read(w->portHandle, &left, 1, 0), 0);
+    ::close(fd);
+    QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
+}
+
 void ReceiveTest::saveCounterLabel() {
     auto w = makeWindow();
     finishSave(w.get(), 16, true);
@@ -249,6 +275,24 @@ void ReceiveTest::saveIntoMissingFolderCountsFailed() {
     deliver(w.get(), "abc");
     QTRY_COMPARE(w->failedBytes, qint64(3));
     QCOMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x0Save Failed: 0x3"));
+}
+
+void ReceiveTest::closeSavesWhatIsPending() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("recv.bin");
+    auto w = makeWindow();
+    w->ui->lineEditRecvSavePath->setText(path);
+    w->ui->checkBoxSaveRecv->setChecked(true);
+    // Shown but not yet handed over (the 100 ms timer has not fired), and one chunk that
+    // the reader handed on but the window has not shown yet.
+    deliver(w.get(), "shown ");
+    std::thread reader([&w] { onBytesReadCallback("queued", 6, w.get()); });
+    reader.join();
+    QVERIFY(w->close());
+    // Written by the time the window has closed.
+    QCOMPARE(fileBytes(path), QByteArray("shown queued"));
+    QCOMPARE(w->savedBytes, qint64(12));
+    QVERIFY(w->pendingSaveData.isEmpty());
 }
 
 QTEST_MAIN(ReceiveTest)

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "AppTestSupport.h"
+#include "PrinterTestSupport.h"
 #include "TicketTestSupport.h"
 #include "YbApi.h"
 #include "functions/FunctionTestCatalogue.h"
@@ -133,6 +134,7 @@ private slots:
     void baseCharacterRangeEnds();
     void entriesPrintTheirRanges();
     void largestBlock();
+    void largestBlockWaitsAsLongAsItNeeds();
     void rangeArguments();
     void twoClicksPrintTwoPages();
     void failingPrinter();
@@ -295,6 +297,19 @@ void UnicodePagesTest::largestBlock() {
     QVERIFY(
         page.startsWith(QByteArray("[0x4E00-0x9FFF]") + kFeed + kCodePointPrefix + hex("E4B880")));
     QVERIFY(page.endsWith(kCodePointPrefix + hex("E9BFBF") + kFeed + kFeed + kCut));
+}
+
+void UnicodePagesTest::largestBlockWaitsAsLongAsItNeeds() {
+    // About 15 s of a serial line at 115200 baud: the page's one write is given the data
+    // time-out, not the 10000 ms of a command that would cut it short.
+    tessuro::test::RecordingPort port;
+    void* h = tessuro::test::OpenHandleOver(&port);
+    QVERIFY(h);
+    testUnicode_4E00_9FFF(h);
+    YbPort_Close(h);
+    QCOMPARE(port.writes.size(), std::size_t(1));
+    QCOMPARE(int(port.writes[0].bytes.size()), 171897);
+    QCOMPARE(port.writes[0].timeoutMs, 600000u);
 }
 
 void UnicodePagesTest::rangeArguments() {

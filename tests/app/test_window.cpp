@@ -33,8 +33,10 @@ QStringList pageNames(QTabWidget* tabs) {
     return names;
 }
 
+// The folder of the default paths: the desktop folder, or the home folder without one.
 QString desktop() {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(d).isDir() ? d : QDir::homePath();
 }
 
 }  // namespace
