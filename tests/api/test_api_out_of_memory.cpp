@@ -177,7 +177,8 @@ TEST(ApiOutOfMemory, ACallWhoseWorkThrowsGivesItsFailureValueAndItsReferenceBack
     // The work of these reaches no port and needs no memory.
     const std::set<std::string> noPort = {"YbPort_Flush",           "YbPort_ResetMemory",
                                           "YbPort_GetMemoryBuffer", "YbPort_GetMemoryLength",
-                                          "YbPortGetMemoryBuffer",  "YbPortGetMemoryLength"};
+                                          "YbPortGetMemoryBuffer",  "YbPortGetMemoryLength",
+                                          "YbPort_Discard"};
     const std::set<std::string> callbackSetters = {"YbPort_SetReadCallback",
                                                    "YbPort_SetClosedCallback"};
     const std::set<std::string> closes = {"YbPort_Close", "YbPortClose"};

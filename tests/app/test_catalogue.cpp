@@ -469,10 +469,10 @@ QList<EntryRow> catalogueRows() {
                 "1A5401 0A00 2003 6000 0000 '啊阿吖嗄锕錒腌醃呵' 00 "
                 "1A5401 0A00 8403 6000 0000 '0123456789' 00 1A5D00 1A4F0101 1B420105");
 
-    rows
-        << row("PrintFile", "Bin File", "").dialog("QFileDialog|Open File|Bin files (*.bin)", false)
-        << row("PrintFile", "Txt File", "")
-               .dialog("QFileDialog|Open File|Text files (*.txt)", false);
+    rows << row("PrintFile", "Bin File", "")
+                .dialog("QFileDialog|Open File|Bin files (*.bin) (*.bin)", false)
+         << row("PrintFile", "Txt File", "")
+                .dialog("QFileDialog|Open File|Text files (*.txt) (*.txt)", false);
 
     // Each block page starts with its range and ends with a feed from the last line, one
     // more feed and the cut; the first two leave out the control characters.

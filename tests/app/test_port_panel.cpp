@@ -256,7 +256,7 @@ void PortPanelTest::searchClearsListAndIgnoresSecondClick() {
         QSKIP(qPrintable(QString::fromStdString("no network namespaces here: " + why)));
     auto w = makeWindow();
     NetPrinterDiscoverThread& search = w->netPrinterDiscoverThread;
-    search.stopRequested = 1;  // the search of the window's start
+    search.requestStop();  // the search of the window's start
     QVERIFY(search.wait(5000));
     QTRY_VERIFY(w->ui->btnSearchNetPrinter->isEnabled());
     w->ui->cbxNetPrinterIP->addItem("stale");
@@ -278,7 +278,7 @@ void PortPanelTest::searchClearsListAndIgnoresSecondClick() {
     QCOMPARE(comboItems(w->ui->cbxNetPrinterIP), QStringList{"kept"});
     QVERIFY(w->ui->btnSearchNetPrinter->isEnabled());
     QVERIFY(search.isRunning());  // so both calls met a running search
-    search.stopRequested = 1;
+    search.requestStop();
     QVERIFY(search.wait(5000));
 }
 
