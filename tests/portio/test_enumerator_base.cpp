@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "FixedEnumerator.h"
 #include "YbEnumerator.h"
 
 namespace {
 
-class FixedEnumerator : public YbEnumerator {
-public:
-    explicit FixedEnumerator(std::vector<std::string> e) : entries(std::move(e)) {}
-    using YbEnumerator::EnumA;
-    int EnumA(char* buf, unsigned size, int* needed) override {
-        YbNarrowListWriter list(buf, size);
-        for (const auto& e : entries)
-            list.Add(e);
-        return list.Finish(needed);
-    }
-    std::vector<std::string> entries;
-};
+using tessuro::test::FixedEnumerator;
 
 std::vector<std::u16string> WideEntries(const char16_t* buf, int count) {
     std::vector<std::u16string> out;

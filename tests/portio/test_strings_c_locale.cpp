@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeDevices.h"
+#include "FixedEnumerator.h"
 #include "LocaleEnvironment.h"
 #include "LoopbackPeers.h"
 #include "YbApi.h"
@@ -52,18 +53,7 @@ std::vector<std::u16string> WideEntries(const char16_t* buf, int count) {
     return out;
 }
 
-class FixedEnumerator : public YbEnumerator {
-public:
-    explicit FixedEnumerator(std::vector<std::string> e) : entries(std::move(e)) {}
-    using YbEnumerator::EnumA;
-    int EnumA(char* buf, unsigned size, int* needed) override {
-        YbNarrowListWriter list(buf, size);
-        for (const auto& e : entries)
-            list.Add(e);
-        return list.Finish(needed);
-    }
-    std::vector<std::string> entries;
-};
+using tessuro::test::FixedEnumerator;
 
 class TempDir {
 public:
