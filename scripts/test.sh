@@ -11,17 +11,22 @@ scripts/install-deps.sh
 jobs="$(nproc)"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+# Line tables are all the sanitizers' reports need, and the gold linker links the many test
+# programs faster: both only shorten the build.
+sanitized=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+           -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold)
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${sanitized[@]}" \
       -DTESSURO_SANITIZE=address,undefined -DTESSURO_BUILD_BENCH=ON
 cmake --build build/asan -j "$jobs"
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSURO_SANITIZE=thread \
-      -DTESSURO_THREAD_TESTS_ONLY=ON
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${sanitized[@]}" \
+      -DTESSURO_SANITIZE=thread -DTESSURO_THREAD_TESTS_ONLY=ON
 cmake --build build/tsan -j "$jobs"
 
 # The window's tests in an ordinary build too: timing there differs from the sanitizers'.
-cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSURO_APP_TESTS_ONLY=ON
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+      -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DTESSURO_APP_TESTS_ONLY=ON
 cmake --build build/plain -j "$jobs"
 
 # ThreadSanitizer needs an address space layout it can map; turn randomisation off for it.

@@ -1,5 +1,5 @@
 tessuro_add_gtest(test_api_frame SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_api_frame.cpp
-                  LIBS printer TIMEOUT 60)
+                  LIBS printer api_failure_rows TIMEOUT 60)
 if(TARGET test_api_frame)
     # The public header, and the archive whose exported names the test lists.
     target_compile_definitions(test_api_frame PRIVATE

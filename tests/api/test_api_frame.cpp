@@ -29,6 +29,14 @@
 
 namespace {
 
+using tessuro::test::FailRow;
+using tessuro::test::FailRows;
+using tessuro::test::g_callbacks;
+using tessuro::test::g_readBuffer;
+using tessuro::test::kPixels;
+using tessuro::test::kX2s;
+using tessuro::test::kXs;
+
 using tessuro::test::ContextOf;
 using tessuro::test::OpenHandleOver;
 using tessuro::test::RecordingPort;

@@ -22,6 +22,10 @@
 
 namespace {
 
+using tessuro::test::FailRow;
+using tessuro::test::FailRows;
+using tessuro::test::Result;
+
 using tessuro::test::AllowAllocations;
 using tessuro::test::ContextOf;
 using tessuro::test::FailAllocationsAfter;

@@ -13,9 +13,9 @@ target_include_directories(app_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/sup
 target_link_libraries(app_test_support PUBLIC app_core tessuro_test_support Qt5::Test)
 target_compile_definitions(app_test_support PUBLIC
     TESSURO_TRANSLATION_SOURCE="${CMAKE_SOURCE_DIR}/resources/translations/zh_CN.ts")
-# The toolkit's headers, which every window test includes, are compiled once for all of
-# them (most of each test's build time otherwise).
-target_precompile_headers(app_test_support PRIVATE <QtCore> <QtGui> <QtWidgets> <QtTest>)
+# The headers every window test includes (the test library and the window's form) are
+# compiled once for all of them: most of each test's build time otherwise.
+target_precompile_headers(app_test_support PRIVATE <QtTest> <widget.h> <ui_widget.h>)
 
 set(TESSURO_APP_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -42,6 +42,11 @@ function(tessuro_add_qtest name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE app_test_support app_resources PkgConfig::CJSON)
     target_precompile_headers(${name} REUSE_FROM app_test_support)
+    # The generated file that gathers the program's moc output is empty for a test (its
+    # class is moc'ed into the test's own source), and loading the headers would be all
+    # of its cost.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
     file(MAKE_DIRECTORY ${home}/config)
     add_test(NAME ${name} COMMAND ${name})
