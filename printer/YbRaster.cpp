@@ -99,13 +99,6 @@ int LeadingZeroBytes(std::uint64_t w) {
 #endif
 }
 
-int PopCount(std::uint64_t w) {
-    w -= (w >> 1) & 0x5555555555555555u;
-    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
-    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((w * kEveryByte) >> 56);
-}
-
 // Rows up to 255 bytes, in which no run can outgrow its one-byte length, are read as a mask
 // of where their runs change: bit k % 64 of word k / 64 set when byte k + 1 differs from
 // byte k. Each word is built in a register.
@@ -207,7 +200,7 @@ int FindRunChanges(const std::uint8_t* row, int rowBytes, std::uint64_t* mask) {
     for (int base = 0; base < rowBytes - 1; base += 64) {
         const std::uint64_t word = RunChangeWord(row, rowBytes, base);
         if (kWithMask) mask[base / 64] = word;
-        changes += PopCount(word);
+        changes += __builtin_popcountll(word);
     }
     return changes;
 }

@@ -23,6 +23,7 @@ using tessuro::test::fileBytes;
 using tessuro::test::fileDialog;
 using tessuro::test::makeWindow;
 using tessuro::test::ModalAnswerer;
+using tessuro::test::openThroughPanel;
 
 namespace {
 
@@ -31,12 +32,6 @@ QStringList comboItems(QComboBox* combo) {
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
-}
-
-// Clicks OpenPort and waits for the worker's answer to enable the window again.
-bool openThroughPanel(Widget* w) {
-    QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
-    return QTest::qWaitFor([w] { return w->isEnabled(); }, 5000);
 }
 
 }  // namespace

@@ -302,8 +302,7 @@ void QueryTestsTest::windowShowsTheAnswerAtOnce() {
              qPrintable(QString("the box came %1 ms after the answer").arg(ms.count())));
     // What the printer sent is in the pane, and the ring holds none of it.
     QTRY_VERIFY(!w->ui->plainTextEditRecvCmd->toPlainText().isEmpty());
-    char left = 0;
-    QCOMPARE(YbPort_Read(w->portHandle, &left, 1, 0), 0);
+    QCOMPARE(tessuro::test::bytesInRing(w->portHandle), 0);
     QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
 }
 

@@ -22,6 +22,7 @@
 using tessuro::test::fileBytes;
 using tessuro::test::makeWindow;
 using tessuro::test::ModalAnswerer;
+using tessuro::test::openThroughPanel;
 using tessuro::test::TcpListener;
 
 namespace {
@@ -31,11 +32,6 @@ void chooseTcp(Widget* w, const TcpListener& printer) {
     w->ui->rbTcp->setChecked(true);
     w->ui->cbxNetPrinterIP->setEditText("127.0.0.1");
     w->ui->lineEditTcpPort->setText(QString::number(printer.port));
-}
-
-bool openThroughPanel(Widget* w) {
-    QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
-    return QTest::qWaitFor([w] { return w->isEnabled(); }, 10000) && w->portHandle;
 }
 
 // Bytes a printer might send back: every value, in a pattern that shows loss or reorder.
@@ -93,7 +89,7 @@ private slots:
             tessuro::test::ReadSome(c, 1, 10000);  // until the window hangs up
             ::close(c);
         });
-        QVERIFY(openThroughPanel(w.get()));
+        QVERIFY(openThroughPanel(w.get()) && w->portHandle);
         opened = true;
         QTRY_VERIFY_WITH_TIMEOUT(sent, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(w->savedBytes, qint64(flood.size()), 20000);
@@ -127,7 +123,7 @@ private slots:
                 tessuro::test::SendAll(c, "bye");
                 ::close(c);
             });
-            QVERIFY(openThroughPanel(w.get()));
+            QVERIFY(openThroughPanel(w.get()) && w->portHandle);
             opened = true;
             // The reader sees the end, its close thread closes the port, and the closed
             // callback reaches the window, which gives up the handle on its own thread.

@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "YbPortContext.h"
+#include "ui_widget.h"
 #include "widget.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -123,10 +125,6 @@ void installModalWatch() {
 
 }  // namespace
 
-void installModalWatchAtStart() {
-    installModalWatch();
-}
-
 ModalAnswerer::ModalAnswerer(Handler h) : handler(std::move(h)) {
     installModalWatch();
     ModalWatch::instance->answerers.append(this);
@@ -208,6 +206,17 @@ std::unique_ptr<Widget> makeWindow(bool clearSettings) {
     return std::make_unique<Widget>();
 }
 
+bool openThroughPanel(Widget* w, int timeoutMs) {
+    QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
+    return QTest::qWaitFor([w] { return w->isEnabled(); }, timeoutMs);
+}
+
+int bytesInRing(void* handle) {
+    auto* context = static_cast<YbPortContext*>(handle);
+    auto* port = context ? dynamic_cast<YbThreadIO*>(context->currentIO) : nullptr;
+    return port ? static_cast<int>(port->RingSize()) : 0;
+}
+
 ChineseTranslation::ChineseTranslation() {
     loaded = translator.load(":/translations/zh_CN.qm");
     QCoreApplication::installTranslator(&translator);
@@ -257,6 +266,6 @@ static void tessuroInstallModalWatch() {
     qt_register_signal_spy_callbacks(&signalHandOff);
     QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered);
 #endif
-    tessuro::test::installModalWatchAtStart();
+    tessuro::test::installModalWatch();
 }
 Q_COREAPP_STARTUP_FUNCTION(tessuroInstallModalWatch)

@@ -61,10 +61,6 @@ private:
     Handler handler;
 };
 
-// Installs the process-wide watch that hands modal widgets to the living answerer (done
-// when each test program starts).
-void installModalWatchAtStart();
-
 // The recorded form of a message box (see ModalAnswerer::messageBoxes).
 QString warningBox(const QString& title, const QString& text);
 QString informationBox(const QString& title, const QString& text);
@@ -80,6 +76,12 @@ void isolateSettingsStore();
 void clearSettingsStore();
 // A window built on a cleared settings store (or on the store as it is).
 std::unique_ptr<Widget> makeWindow(bool clearSettings = true);
+// Clicks OpenPort and waits for the port-opening worker's answer to enable the window
+// again; false when it did not come within timeoutMs. A failed open leaves portHandle null.
+bool openThroughPanel(Widget* w, int timeoutMs = 10000);
+// The received bytes waiting in the ring of the port behind handle (0 for a port without
+// one), counted without taking any out.
+int bytesInRing(void* handle);
 
 // The program's Chinese translation, installed for the life of the object.
 class ChineseTranslation {
