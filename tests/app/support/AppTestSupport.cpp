@@ -19,7 +19,11 @@
 #include "widget.h"
 
 #if defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
+
+#include <QThread>
+#include <QThreadStorage>
 
 // The toolkit's private hook for watching signals, as its own test library uses it: called
 // on the emitting thread before a signal is delivered or queued.
@@ -250,13 +254,42 @@ void signalEmitted(QObject*, int, void**) {
     __tsan_release(&signalToken);
 }
 
+// The same holds for a thread's end: what a thread did up to its last moment (objects
+// deleted on it as it finishes) comes before the return of QThread::wait() on another
+// thread. The toolkit deletes each thread's storage as the thread finishes, after its
+// last deferred deletions and before waking the waiters: the storage's destructor
+// releases, and the wait below acquires once it has seen the thread end.
+char threadEndToken;
+
+struct ThreadEndRelease {
+    ~ThreadEndRelease() { __tsan_release(&threadEndToken); }
+};
+
+QThreadStorage<ThreadEndRelease*>& threadEnds() {
+    static QThreadStorage<ThreadEndRelease*> storage;
+    return storage;
+}
+
 bool eventDelivered(void**) {
     __tsan_acquire(&signalToken);
+    // Every thread that runs code of ours has events delivered on it.
+    if (!threadEnds().hasLocalData()) threadEnds().setLocalData(new ThreadEndRelease);
     return false;  // deliver as usual
 }
 
 QSignalSpyCallbackSet signalHandOff = {signalEmitted, nullptr, nullptr, nullptr};
 }  // namespace
+
+// Every wait of the test programs goes through here first, then through the toolkit's own.
+bool QThread::wait(QDeadlineTimer deadline) {
+    using Wait = bool (*)(QThread*, QDeadlineTimer);
+    static const auto toolkitWait =
+        reinterpret_cast<Wait>(dlsym(RTLD_NEXT, "_ZN7QThread4waitE14QDeadlineTimer"));
+    if (!toolkitWait) qFatal("QThread::wait not found in the toolkit");
+    const bool ended = toolkitWait(this, deadline);
+    if (ended) __tsan_acquire(&threadEndToken);
+    return ended;
+}
 #endif
 
 // Every test program watches for modal widgets from its start, so that a dialog shown
