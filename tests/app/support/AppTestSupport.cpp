@@ -280,15 +280,24 @@ bool eventDelivered(void**) {
 QSignalSpyCallbackSet signalHandOff = {signalEmitted, nullptr, nullptr, nullptr};
 }  // namespace
 
-// Every wait of the test programs goes through here first, then through the toolkit's own.
-bool QThread::wait(QDeadlineTimer deadline) {
-    using Wait = bool (*)(QThread*, QDeadlineTimer);
-    static const auto toolkitWait =
-        reinterpret_cast<Wait>(dlsym(RTLD_NEXT, "_ZN7QThread4waitE14QDeadlineTimer"));
-    if (!toolkitWait) qFatal("QThread::wait not found in the toolkit");
-    const bool ended = toolkitWait(this, deadline);
+// Every wait of the test programs goes through these first, then through the toolkit's own
+// (which calls its other form directly, so each form is wrapped).
+template <typename Deadline>
+static bool toolkitWait(QThread* thread, Deadline deadline, const char* symbol) {
+    using Wait = bool (*)(QThread*, Deadline);
+    const auto wait = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, symbol));
+    if (!wait) qFatal("%s not found in the toolkit", symbol);
+    const bool ended = wait(thread, deadline);
     if (ended) __tsan_acquire(&threadEndToken);
     return ended;
+}
+
+bool QThread::wait(QDeadlineTimer deadline) {
+    return toolkitWait(this, deadline, "_ZN7QThread4waitE14QDeadlineTimer");
+}
+
+bool QThread::wait(unsigned long time) {
+    return toolkitWait(this, time, "_ZN7QThread4waitEm");
 }
 #endif
 
