@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "ImageReference.h"
 #include "YbApi.h"
 #include "YbImage.h"
 #include "YbMallocPtr.h"
@@ -126,28 +127,6 @@ TEST(Thresholding, SplitsAtTheMeanAndAValueEqualToItIsWhite) {
     EXPECT_EQ(m.rows.get()[1], 0x90);
 }
 
-// Error diffusion done the plain way, on a full working copy of the image.
-Bytes ReferenceDiffusion(Bytes work, int width, int height) {
-    Bytes out(static_cast<std::size_t>((width + 7) / 8) * height);
-    auto add = [&](int x, int y, int share) {
-        int v = work[y * width + x] + share;
-        work[y * width + x] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-    };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            int v = work[y * width + x];
-            int e = v < 128 ? v : v - 255;
-            if (v < 128) out[y * ((width + 7) / 8) + x / 8] |= 0x80 >> (x % 8);
-            if (x + 1 < width) add(x + 1, y, e * 7 / 16);
-            if (y + 1 < height) {
-                if (x > 0) add(x - 1, y + 1, e * 3 / 16);
-                add(x, y + 1, e * 5 / 16);
-                if (x + 1 < width) add(x + 1, y + 1, e / 16);
-            }
-        }
-    return out;
-}
-
 TEST(ErrorDiffusion, FirstDotOfGrey127IsBlackAndPushesItsNeighbourWhite) {
     Bytes pixels(4, 127);
     Mono m = Convert(pixels, 4, 1, 4, Gray8, ErrorDiffusion);
@@ -166,10 +145,9 @@ TEST(ErrorDiffusion, MatchesTheFullImageProcedureAndLeavesThePixelsAlone) {
     Mono m = Convert(pixels, width, height, stride, Gray8, ErrorDiffusion);
     ASSERT_TRUE(m.rows);
     EXPECT_EQ(pixels, before);
-    Bytes dense;
-    for (int y = 0; y < height; ++y)
-        dense.insert(dense.end(), pixels.begin() + y * stride, pixels.begin() + y * stride + width);
-    Bytes expected = ReferenceDiffusion(dense, width, height);
+    // The plain procedure, on a full working copy of the image.
+    const Bytes expected =
+        tessuro::test::RefGrayToMono(pixels.data(), width, height, stride, ErrorDiffusion).rows;
     EXPECT_EQ(Bytes(m.rows.get(), m.rows.get() + m.length), expected);
 }
 

@@ -285,7 +285,8 @@ QSignalSpyCallbackSet signalHandOff = {signalEmitted, nullptr, nullptr, nullptr}
 template <typename Deadline>
 static bool toolkitWait(QThread* thread, Deadline deadline, const char* symbol) {
     using Wait = bool (*)(QThread*, Deadline);
-    const auto wait = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, symbol));
+    // Looked up once: each form has its one symbol.
+    static const auto wait = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, symbol));
     if (!wait) qFatal("%s not found in the toolkit", symbol);
     const bool ended = wait(thread, deadline);
     if (ended) __tsan_acquire(&threadEndToken);
