@@ -14,8 +14,8 @@
 
 namespace {
 
-// A search that throws (memory running out, say) ends there; Winsock is still ended, and
-// the result is -1.
+// A search that throws (memory running out, say) or whose port cannot be made ends there;
+// Winsock is still ended, and the result is -1, as nothing was searched.
 template <typename Callback>
 int Discover(int timeoutMs, int* cancel, Callback callback, void* user) {
     winapi::WSADATA data;
@@ -26,6 +26,7 @@ int Discover(int timeoutMs, int* cancel, Callback callback, void* user) {
     bool searched = YbNoThrow(false, [&] {
         YbHostIPEnumerator_win hostAddresses;
         std::unique_ptr<YbUdpClientIO_win> port(new (std::nothrow) YbUdpClientIO_win);
+        if (!port) return false;
         YbNetPrinterEnumerator search;
         search.hostAddresses = &hostAddresses;
         search.searchPort = port.get();

@@ -144,11 +144,15 @@ TEST(ApiOutOfMemory, NetworkSearch) {
     for (const auto& [name, search] : searches) {
         SCOPED_TRACE(name);
         std::vector<int> results = ResultsAsEachAllocationFails(search);
-        // Without its port the search finds nothing (0); a port that throws while it is
-        // made ends the search (-1).
+        // A search without its port, or whose port throws while it is made, ends with -1; one
+        // that lost only a local address to the refusal still searched (0).
         for (int result : results)
             EXPECT_TRUE(result == 0 || result == -1) << result;
         EXPECT_NE(std::count(results.begin(), results.end(), -1), 0);
+        // Without any memory there is no port: nothing was searched, which is no success.
+        Outcome<int> none = WhileMemoryRunsOut<int>(0, search);
+        EXPECT_GT(none.refused, 0);
+        EXPECT_EQ(none.result, -1);
         EXPECT_EQ(search(), 0);
     }
 }
