@@ -1,11 +1,14 @@
 #include "winapi_devices.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -67,12 +70,17 @@ std::string NodeName(const fs::path& entry, const std::string& fallback) {
     return fallback;
 }
 
+// Read with the system's own directory calls: the library's directory iterator builds its
+// entries inside functions that may not throw, so memory running out there ends the process
+// instead of reaching the caller's handler.
 std::vector<fs::path> ClassEntries(const char* className) {
     std::vector<fs::path> out;
-    std::error_code ec;
     fs::path dir = fs::path(SysfsRoot()) / "class" / className;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        out.push_back(it->path());
+    std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), &::closedir);
+    if (!stream) return out;
+    while (const dirent* entry = ::readdir(stream.get())) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        out.push_back(dir / entry->d_name);
     }
     return out;
 }

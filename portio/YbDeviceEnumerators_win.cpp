@@ -3,10 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "winapi_devices.h"
 
 namespace {
+
+// A device set is freed also when listing throws (memory running out) on the way.
+struct DeviceSetCloser {
+    void operator()(void* set) const { winapi::SetupDiDestroyDeviceInfoList(set); }
+};
+using DeviceSetHandle = std::unique_ptr<void, DeviceSetCloser>;
 
 // The ports class entries whose friendly name carries the marker.
 int EnumPorts(const std::string& marker, char* buf, unsigned size, int* needed) {
@@ -14,6 +21,7 @@ int EnumPorts(const std::string& marker, char* buf, unsigned size, int* needed) 
     YbNarrowListWriter list(buf, size);
     HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
     if (set == INVALID_HANDLE_VALUE) return list.Finish(needed);
+    DeviceSetHandle owner(set);
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
     for (DWORD index = 0; SetupDiEnumDeviceInfo(set, index, &device); ++index) {
@@ -26,7 +34,6 @@ int EnumPorts(const std::string& marker, char* buf, unsigned size, int* needed) 
         std::string port;
         if (YbPortFromFriendlyName(name, marker, &port)) list.Add(port);
     }
-    SetupDiDestroyDeviceInfoList(set);
     return list.Finish(needed);
 }
 
@@ -37,6 +44,7 @@ void ForEachUsbPrinterPath(Visit&& visit) {
     HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
                                         DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE) return;
+    DeviceSetHandle owner(set);
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
     for (DWORD d = 0; SetupDiEnumDeviceInfo(set, d, &device); ++d) {
@@ -48,17 +56,17 @@ void ForEachUsbPrinterPath(Visit&& visit) {
             DWORD required = 0;
             SetupDiGetDeviceInterfaceDetailA(set, &iface, nullptr, 0, &required, nullptr);
             if (required < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A)) continue;
-            auto* detail = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(std::malloc(required));
+            std::unique_ptr<SP_DEVICE_INTERFACE_DETAIL_DATA_A, decltype(&std::free)> detail(
+                static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(std::malloc(required)), &std::free);
             if (!detail) continue;
             // The fixed part of the record on this platform.
             detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-            if (SetupDiGetDeviceInterfaceDetailA(set, &iface, detail, required, nullptr, nullptr)) {
+            if (SetupDiGetDeviceInterfaceDetailA(set, &iface, detail.get(), required, nullptr,
+                                                 nullptr)) {
                 visit(static_cast<const char*>(detail->DevicePath));
             }
-            std::free(detail);
         }
     }
-    SetupDiDestroyDeviceInfoList(set);
 }
 
 // The hexadecimal number right after tag in the path's id field, as a 16-bit value; false

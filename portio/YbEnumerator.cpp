@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "YbStrings.h"
 
@@ -26,7 +27,10 @@ int YbEnumerator::EnumW(char16_t* buf, unsigned size, int* needed) {
         if (needed) *needed = 0;
         return 0;
     }
-    char* narrow = static_cast<char*>(std::calloc(static_cast<std::size_t>(narrowSize), 1));
+    // Freed also when the second pass throws (memory running out).
+    std::unique_ptr<char, decltype(&std::free)> owner(
+        static_cast<char*>(std::calloc(static_cast<std::size_t>(narrowSize), 1)), &std::free);
+    char* narrow = owner.get();
     if (!narrow) {
         if (needed) *needed = 0;
         return 0;
@@ -53,7 +57,6 @@ int YbEnumerator::EnumW(char16_t* buf, unsigned size, int* needed) {
         }
         std::free(w);
     }
-    std::free(narrow);
     if (needed) *needed = static_cast<int>(total);
     return count;
 }

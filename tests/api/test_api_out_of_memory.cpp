@@ -14,6 +14,7 @@
 
 #include "AllocationFailure.h"
 #include "ApiFailureRows.h"
+#include "FakeDevices.h"
 #include "LoopbackPeers.h"
 #include "NetGuard.h"
 #include "PrinterTestSupport.h"
@@ -29,7 +30,9 @@ using tessuro::test::Result;
 using tessuro::test::AllowAllocations;
 using tessuro::test::ContextOf;
 using tessuro::test::FailAllocationsAfter;
+using tessuro::test::FakeDeviceTree;
 using tessuro::test::OpenHandleOver;
+using tessuro::test::Pty;
 using tessuro::test::RefusedAllocations;
 using tessuro::test::TcpListener;
 
@@ -155,6 +158,42 @@ TEST(ApiOutOfMemory, NetworkSearch) {
         EXPECT_EQ(none.result, -1);
         EXPECT_EQ(search(), 0);
     }
+}
+
+// The device lists read sysfs, whose walk needs memory: a list that cannot be made is empty
+// and an open by ids that cannot look its device up gives no handle.
+TEST(ApiOutOfMemory, DeviceListsAndTheOpenByIds) {
+    FakeDeviceTree tree;
+    tree.AddTty("ttyUSB0", "pci0/usb1/1-1/1-1:1.0/ttyUSB0");
+    tree.AddParallel("lp0");
+    tree.AddUsbPrinter("lp0", "pci0/usb2/2-1", "0483", "5720", "A1");
+    Pty printer;
+    ASSERT_TRUE(printer.Ok());
+    tree.AddLink("dev/usb/lp0", printer.SlavePath());
+
+    using List = int (*)(char16_t*, unsigned, int*);
+    const std::pair<const char*, List> lists[] = {
+        {"serial", YbEnum_ComPorts},
+        {"parallel", YbEnum_LptPorts},
+        {"USB paths", YbEnum_UsbPaths},
+        {"ids", YbEnum_UsbVidPids},
+    };
+    for (const auto& [name, list] : lists) {
+        SCOPED_TRACE(name);
+        std::vector<char16_t> buf(1024);
+        auto call = [&] { return list(buf.data(), 2048, nullptr); };
+        std::vector<int> results = ResultsAsEachAllocationFails(call);
+        EXPECT_FALSE(results.empty());
+        for (int result : results)
+            EXPECT_EQ(result, 0);
+        EXPECT_EQ(call(), 1);
+    }
+    EveryAllocationOfTheOpenFails([] { return YbPort_OpenUsbVidPid("VID:0x0483,PID:0x5720"); },
+                                  [](YbHandle h, long refused) {
+                                      if (!h) {
+                                          EXPECT_GT(refused, 0);
+                                      }
+                                  });
 }
 
 // A port whose every operation needs memory, so a call that reaches it throws there while
