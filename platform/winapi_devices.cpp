@@ -126,6 +126,23 @@ bool NodeLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+// The longest friendly name, NUL not counted: the enumerators read one into 260 bytes and
+// offer 259 of them.
+constexpr std::size_t kMaxFriendlyName = 258;
+
+// "<description> (<node path>)". A description too long for the name (a device's product
+// string, say) is cut at a whole UTF-8 character, so the node marker is never lost.
+std::string FriendlyName(std::string description, const std::string& nodePath) {
+    const std::string marker = " (" + nodePath + ")";
+    if (description.size() + marker.size() > kMaxFriendlyName) {
+        std::size_t cut = marker.size() < kMaxFriendlyName ? kMaxFriendlyName - marker.size() : 0;
+        while (cut > 0 && (static_cast<unsigned char>(description[cut]) & 0xC0) == 0x80)
+            --cut;
+        description.resize(cut);
+    }
+    return description + marker;
+}
+
 void SortDevices(std::vector<Device>* devices) {
     std::stable_sort(devices->begin(), devices->end(),
                      [](const Device& x, const Device& y) { return NodeLess(x.node, y.node); });
@@ -151,7 +168,7 @@ std::vector<Device> SerialPorts() {
         }
         std::string name = entry.filename().string();
         std::string node = NodeName(entry, name);
-        out.push_back(Device{name, description + " (" + DeviceNodePath(node) + ")", {}});
+        out.push_back(Device{name, FriendlyName(description, DeviceNodePath(node)), {}});
     }
     SortDevices(&out);
     return out;
@@ -163,7 +180,7 @@ std::vector<Device> ParallelPorts() {
         std::string name = entry.filename().string();
         if (name.rfind("lp", 0) != 0) continue;
         std::string node = NodeName(entry, name);
-        out.push_back(Device{name, "Printer Port (" + DeviceNodePath(node) + ")", {}});
+        out.push_back(Device{name, FriendlyName("Printer Port", DeviceNodePath(node)), {}});
     }
     SortDevices(&out);
     return out;

@@ -6,7 +6,8 @@
 //   behind it, leaving out serial-core placeholders whose UART type is 0) and every
 //   parallel printer port (<sysfs>/class/printer/lp*), each with the friendly name
 //   "<description> (<dev>/<node>)", e.g. "USB Serial (/dev/ttyUSB0)", "Printer Port
-//   (/dev/lp0)";
+//   (/dev/lp0)", at most 258 bytes long: a longer description is cut at a whole UTF-8
+//   character;
 // - the USB printer interface class: every <sysfs>/class/usbmisc/lp* with a device behind
 //   it, one interface each, whose device path is "<dev>/<node>#vid_<idVendor>&pid_
 //   <idProduct>#<serial>" with the ids as the USB device above it spells them (the serial

@@ -91,10 +91,11 @@ bool YbPortFromFriendlyName(const char* friendlyName, const std::string& marker,
          at = std::strstr(at + 1, marker.c_str()))
         open = at;
     if (!open) return false;
+    // A parenthesis opened after it, before its close or after, is the last part, the port
+    // of another kind: this one was the device's.
+    if (std::strchr(open + marker.size(), '(')) return false;
     const char* close = std::strchr(open + 1, ')');
     if (!close || close - open <= static_cast<std::ptrdiff_t>(marker.size())) return false;
-    // A parenthesised part after it is the port of another kind: this one was the device's.
-    if (std::strchr(close + 1, '(')) return false;
     if (port) port->assign(open + 1, close);
     return true;
 }

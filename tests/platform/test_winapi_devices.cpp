@@ -77,6 +77,53 @@ TEST(DeviceSets, PortsClassFromTtyAndPrinterEntries) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// The enumerators read a friendly name into 260 bytes, offering 259: a name with its NUL
+// never needs more, however long the description the device gives. The description is
+// cut, at a whole UTF-8 character, so that our node marker always ends the name.
+TEST(DeviceSets, LongDescriptionsAreCutToFitTheName) {
+    FakeDeviceTree tree;
+    const std::string suffix = " (" + tree.Dev() + "/ttyUSB0)";  // every node below: 7 letters
+    const std::size_t room = 258 - suffix.size();
+    const std::string cjk = "\xE4\xB8\xAD";  // U+4E2D, three bytes
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case {
+        std::string product;
+        std::string description;  // as the name shows it
+    };
+    const Case cases[] = {
+        {std::string(room, 'a'), std::string(room, 'a')},  // fits exactly: unchanged
+        {std::string(room + 1, 'b'), std::string(room, 'b')},
+        {std::string(room - 1, 'c') + cjk, std::string(room - 1, 'c')},  // never inside one
+        {std::string(room - 2, 'd') + cjk, std::string(room - 2, 'd')},
+        {std::string(room - 3, 'e') + cjk, std::string(room - 3, 'e') + cjk},
+        {repeat(cjk, 82), repeat(cjk, room / 3)},
+    };
+    int node = 0;
+    for (const Case& c : cases) {
+        std::string name = "ttyUSB" + std::to_string(node);
+        std::string usb = "pci0/usb1/1-" + std::to_string(node + 1);
+        tree.AddTty(name, usb + "/" + usb.substr(usb.rfind('/') + 1) + ":1.0/" + name);
+        tree.AddFile("sys/devices/" + usb + "/product", c.product);
+        ++node;
+    }
+    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    ASSERT_NE(set, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names = FriendlyNames(set);
+    SetupDiDestroyDeviceInfoList(set);
+    ASSERT_EQ(names.size(), std::size(cases));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(names[i],
+                  cases[i].description + " (" + tree.Dev() + "/ttyUSB" + std::to_string(i) + ")");
+        EXPECT_LE(names[i].size(), 258u);
+    }
+}
+
 TEST(DeviceSets, UsbPrinterInterfacesCarryTheirIds) {
     FakeDeviceTree tree;
     tree.AddUsbPrinter("lp1", "pci0/usb1/1-2", "0483", "5720", "SN001", "Receipt Printer");

@@ -82,6 +82,12 @@ TEST(FriendlyName, PortBetweenMarkerAndParenthesis) {
         {"Evil (/dev/ttyS0) (/dev/lp1)", "(/dev/tty", nullptr},
         {"Evil (/dev/ttyS0) (/dev/lp1)", "(/dev/lp", "/dev/lp1"},
         {"Port (COM1) (COM3)", "(COM", "COM3"},
+        // Only the last parenthesised part is ours: one the description left open does not
+        // swallow it.
+        {"(/dev/lp (/dev/ttyUSB12)", "(/dev/lp", nullptr},
+        {"(/dev/lp (/dev/ttyUSB12)", "(/dev/tty", "/dev/ttyUSB12"},
+        {"Bridge (/dev/lp (/dev/ttyUSB0)", "(/dev/lp", nullptr},
+        {"Bridge (COM (COM4)", "(COM", "COM4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.marker);
@@ -226,6 +232,13 @@ TEST(DeviceListsSpoofed, DeviceStringsMoveNoNodeAndNoIds) {
     tree.AddFile("sys/devices/pci0/usb1/1-1/product", "Evil (" + dev + "/ttyS0)");
     tree.AddTty("ttyUSB1", "pci0/usb1/1-2/1-2:1.0/ttyUSB1");
     tree.AddFile("sys/devices/pci0/usb1/1-2/product", "Evil (" + dev + "/lp0)");
+    tree.AddTty("ttyUSB2", "pci0/usb1/1-3/1-3:1.0/ttyUSB2");
+    tree.AddFile("sys/devices/pci0/usb1/1-3/product", "Bridge (" + dev + "/lp");
+    std::string longName;
+    for (int i = 0; i < 82; ++i)
+        longName += "\xE4\xB8\xAD";  // U+4E2D, three bytes
+    tree.AddTty("ttyUSB3", "pci0/usb1/1-4/1-4:1.0/ttyUSB3");
+    tree.AddFile("sys/devices/pci0/usb1/1-4/product", longName);
     tree.AddParallel("lp1");
     tree.AddUsbPrinter("lp0", "pci0/usb2/2-1", "0483", "5720", "xvid_2222&pid_3333");
     Pty printer;
@@ -236,12 +249,14 @@ TEST(DeviceListsSpoofed, DeviceStringsMoveNoNodeAndNoIds) {
     YbComIOEnumerator_win com;
     YbLptIOEnumerator_win lpt;
     EXPECT_EQ(Narrow(com),
-              (std::vector<std::string>{dev + "/ttyS0", dev + "/ttyUSB0", dev + "/ttyUSB1"}));
+              (std::vector<std::string>{dev + "/ttyS0", dev + "/ttyUSB0", dev + "/ttyUSB1",
+                                        dev + "/ttyUSB2", dev + "/ttyUSB3"}));
     EXPECT_EQ(Narrow(lpt), std::vector<std::string>{dev + "/lp1"});
     int needed = 0;
     EXPECT_EQ(Wide(YbEnum_ComPorts, &needed),
               (std::vector<std::u16string>{U16(dev + "/ttyS0"), U16(dev + "/ttyUSB0"),
-                                           U16(dev + "/ttyUSB1")}));
+                                           U16(dev + "/ttyUSB1"), U16(dev + "/ttyUSB2"),
+                                           U16(dev + "/ttyUSB3")}));
     EXPECT_EQ(Wide(YbEnum_LptPorts, &needed), std::vector<std::u16string>{U16(dev + "/lp1")});
 
     // The ids are read from the field between the path's own '#' separators.
