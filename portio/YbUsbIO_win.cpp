@@ -1,9 +1,11 @@
 #include "YbUsbIO_win.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "YbDeviceEnumerators_win.h"
 
@@ -84,12 +86,18 @@ bool YbUsbBaseOnVidPidIO_win::FindVidPidPath(int vendorId, int productId, char* 
     std::snprintf(vid, sizeof vid, "vid_%04x", static_cast<unsigned>(vendorId) & 0xFFFFu);
     std::snprintf(pid, sizeof pid, "pid_%04x", static_cast<unsigned>(productId) & 0xFFFFu);
 
-    char list[1000] = {0};
+    // Room for the whole list, at least 1000 bytes: long paths (a device's serial string)
+    // must not push another device out of it, or the id list would show a device that
+    // cannot be opened.
     YbUsbIOEnumerator_win paths;
-    int count = paths.EnumA(list, sizeof list, nullptr);
+    int needed = 0;
+    paths.EnumA(static_cast<char*>(nullptr), 0, &needed);
+    std::vector<char> list(std::max<std::size_t>(1000, static_cast<std::size_t>(needed)), '\0');
+    int count = paths.EnumA(list.data(), static_cast<unsigned>(list.size()), nullptr);
     if (count == 0 || list[0] == '\0') return false;
     // The list ends with an empty entry; the zero-filled buffer ends in NULs either way.
-    for (const char* entry = list; entry < list + sizeof list && *entry != '\0';
+    const char* end = list.data() + list.size();
+    for (const char* entry = list.data(); entry < end && *entry != '\0';
          entry += std::strlen(entry) + 1) {
         // Only the path's id field: the serial number after it is the device's own text.
         const std::string ids = YbUsbIdField(entry);

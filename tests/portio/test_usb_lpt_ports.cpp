@@ -212,6 +212,37 @@ TEST_F(VidPidPort, TextAndSearchRules) {
     EXPECT_FALSE(base.Open(0x0483, 0x5720));
 }
 
+// Long serial strings make the paths too long for a list of fixed size: every device the id
+// list shows still opens by its ids.
+TEST(VidPidPortLongSerials, EveryListedDeviceOpens) {
+    FakeDeviceTree tree;
+    std::string serial;
+    for (int i = 0; i < 126; ++i)
+        serial += "\xE4\xB8\xAD";  // U+4E2D, three bytes
+    Pty printers[3];
+    const char* const ids[] = {"VID:0x0483,PID:0x5720", "VID:0x04B8,PID:0x0E15",
+                               "VID:0x1A86,PID:0x00AB"};
+    const char* const vids[] = {"0483", "04b8", "1a86"};
+    const char* const pids[] = {"5720", "0e15", "00ab"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(printers[i].Ok());
+        std::string name = "lp" + std::to_string(i);
+        tree.AddUsbPrinter(name, "pci0/usb1/1-" + std::to_string(i + 1), vids[i], pids[i],
+                           serial.c_str());
+        tree.AddLink("dev/usb/" + name, printers[i].SlavePath());
+    }
+    std::vector<char16_t> list(4096);
+    EXPECT_EQ(YbEnum_UsbVidPids(list.data(), 8192, nullptr), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(ids[i]);
+        YbHandle h = YbPort_OpenUsbVidPid(ids[i]);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(YbPort_Write(h, "ping", 4, 1000), 4);
+        EXPECT_EQ(printers[i].ReceiveAll(), "ping");
+        YbPort_Close(h);
+    }
+}
+
 TEST_F(VidPidPort, ThroughTheApi) {
     YbHandle h = YbPort_OpenUsbVidPid("VID:0x0483,PID:0x5720");
     ASSERT_NE(h, nullptr);
