@@ -3,7 +3,6 @@
 #include <locale.h>
 
 #include <climits>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
