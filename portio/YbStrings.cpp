@@ -1,7 +1,8 @@
 #include "YbStrings.h"
 
+#include <locale.h>
+
 #include <climits>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,11 +37,35 @@ char16_t* WideDup(const char16_t* s) {
 
 namespace {
 
-// setlocale(LC_ALL, "") on every conversion, as the library always did; glibc returns null
-// when the environment names a locale that is not installed, which selects the fallback.
-bool UserLocaleSet() {
-    const char* name = std::setlocale(LC_ALL, "");
-    return name != nullptr && name[0] != '\0';
+// The user's default locale (the environment's, read on every conversion) made the calling
+// thread's for the conversion only: the program's locale is never set, since setlocale
+// changes it for every thread while others may be converting or formatting. newlocale
+// fails when the environment names a locale that is not installed, which selects the
+// fallback.
+class UserLocaleScope {
+public:
+    UserLocaleScope() : locale_(newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0))) {
+        if (locale_) previous_ = uselocale(locale_);
+    }
+    ~UserLocaleScope() {
+        if (!locale_) return;
+        uselocale(previous_);
+        freelocale(locale_);
+    }
+    UserLocaleScope(const UserLocaleScope&) = delete;
+    UserLocaleScope& operator=(const UserLocaleScope&) = delete;
+
+    bool Set() const { return locale_ != static_cast<locale_t>(0); }
+
+private:
+    locale_t locale_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+
+// Without a locale a unit is carried by its low byte only when that byte is the unit
+// (0000 to 00FF) or when the unit is a byte 80 to FF widened as signed (FF80 to FFFF).
+bool FallbackCarries(char16_t unit) {
+    return unit <= 0xFF || unit >= 0xFF80;
 }
 
 }  // namespace
@@ -50,7 +75,8 @@ char16_t* NarrowToWide(const char* s) {
     std::size_t len = std::strlen(s);
     std::u16string work;
     work.reserve(len);
-    if (UserLocaleSet()) {
+    UserLocaleScope locale;
+    if (locale.Set()) {
         // wchar_t is 32 bits here: convert through the locale to code points, then to
         // UTF-16. A text that does not convert to its end is no text at all: its prefix
         // would name a different file, device or printer.
@@ -92,7 +118,8 @@ char* WideToNarrow(const char16_t* s) {
     std::size_t size = 4 * len + 4;
     char* work = static_cast<char*>(std::calloc(size, 1));
     if (!work) return nullptr;
-    if (UserLocaleSet()) {
+    UserLocaleScope locale;
+    if (locale.Set()) {
         // UTF-16 to code points, then through the locale, never past the work buffer (one
         // byte stays for the terminator). A unit that does not convert, or a text that does
         // not fit, fails the whole conversion rather than leave a prefix.
@@ -126,8 +153,14 @@ char* WideToNarrow(const char16_t* s) {
             return nullptr;
         }
     } else {
-        for (std::size_t i = 0; i < len; ++i)
+        // Any other unit's low byte would be another character, or end the text early.
+        for (std::size_t i = 0; i < len; ++i) {
+            if (!FallbackCarries(s[i])) {
+                std::free(work);
+                return nullptr;
+            }
             work[i] = static_cast<char>(s[i] & 0xFF);
+        }
     }
     char* result = DupString(work);
     std::free(work);

@@ -13,11 +13,13 @@ char* DupString(const char* s);
 // The same in 16-bit units.
 char16_t* WideDup(const char16_t* s);
 
-// Narrow to wide through the user's locale (setlocale(LC_ALL, "") on every call). Without
-// a locale name each byte is widened as a signed value (80..FF become FF80..FFFF). Null
-// when the locale cannot convert the whole text (the C locale and a non-ASCII byte, say):
-// a prefix of a name would be another name.
+// Narrow to wide through the user's default locale, read from the environment on every
+// call and used on the calling thread only: the program's own locale is left as it is.
+// When the environment names a locale that is not installed, each byte is widened as a
+// signed value (80..FF become FF80..FFFF). Null when the locale cannot convert the whole
+// text (the C locale and a non-ASCII byte, say): a prefix of a name would be another name.
 char16_t* NarrowToWide(const char* s);
-// Wide to narrow through the user's locale; without a locale name the low byte of each
-// unit is kept. Null when the locale cannot convert the whole text.
+// Wide to narrow through the user's default locale in the same way; without an installed
+// locale the low byte of each unit is kept, for units 0000..00FF and FF80..FFFF only. Null
+// when the whole text cannot be converted so.
 char* WideToNarrow(const char16_t* s);

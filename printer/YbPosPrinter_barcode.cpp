@@ -37,10 +37,11 @@ bool YbPosPrinter::SetBarcodeHriFont(int n) {
 bool YbPosPrinter::PrintBarcode(int type, const char* data) {
     if (!data) return false;
     std::uint64_t len = std::strlen(data);
+    // The printer would take the bytes past the length as text to print.
+    if (len > kMaxBarcodeData) return false;
     YbCommandBlock block(len + 4);
     if (!block.ok()) return false;
     YbCommandWriter w(block.data());
-    // k cannot describe more than 255 bytes; the whole string still goes out.
     w.Bytes({0x1D, 0x6B, YbLo(type), YbLo(len)});
     w.Data(data, len);
     return WriteCommand(block.data(), block.size());

@@ -133,7 +133,9 @@ public:
     bool SetBarcodeHeight(int n);
     bool SetBarcodeHriPosition(int n);
     bool SetBarcodeHriFont(int n);
+    // Data longer than its one-byte length field describes is refused.
     bool PrintBarcode(int type, const char* data);
+    static constexpr std::size_t kMaxBarcodeData = 0xFF;
     bool PrintQrCode(int moduleSize, int errorLevel, const char* data);
     // data: the UTF-8 bytes of the code, NUL-terminated.
     bool PrintBarcodeQr(int version, int errorLevel, const char* data);

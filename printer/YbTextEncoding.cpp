@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "YbStrings.h"
 
@@ -18,8 +19,9 @@ constexpr const char* kWideCodeSet = "UTF-16LE";
 constexpr const char* kWideCodeSetName = "WCHAR_T";
 
 // The block a conversion starts with: four bytes a unit and four more, which GBK and UTF-8
-// never fill. Stateful encodings can need more (their escape sequences), so the block grows
-// when iconv reports it full; one byte is always kept back for the terminator.
+// never fill. Stateful encodings can need more (their escape sequences and the closing
+// shift), so the block grows when iconv reports it full; one byte is always kept back for
+// the terminator.
 constexpr std::size_t kBytesPerUnit = 4;
 
 }  // namespace
@@ -56,6 +58,9 @@ char* WideToEncoding(const char16_t* text, const char* toEncoding) {
         char* outPtr = out;
         std::size_t outLeft = outSize - 1;
         std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        // Back to the initial state: a stateful encoding writes its closing shift, UTF-7
+        // the bits it still holds.
+        if (r != static_cast<std::size_t>(-1)) r = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
         int error = errno;
         used = static_cast<std::size_t>(outPtr - out);
         if (r != static_cast<std::size_t>(-1)) {
@@ -83,7 +88,9 @@ char* WideToEncoding(const char16_t* text, const char* toEncoding) {
                 "iconv incomplete convert str from %s to %s. srcbyteslen:%d inbytesleft: %d",
                 kWideCodeSetName, toEncoding, static_cast<int>(inBytes), static_cast<int>(inLeft));
             std::fflush(stdout);
-        } else {
+        } else if (!std::memchr(out, 0, used)) {
+            // The result ends at its first zero byte, so an encoding that writes one inside
+            // the text (UTF-16, UTF-32) cannot be given back whole.
             result = DupString(out);
         }
     }

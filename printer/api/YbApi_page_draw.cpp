@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "YbMeasure.h"
 #include "YbPageCall.h"
@@ -87,7 +88,8 @@ int YbPage_DrawTextUtf8(YbHandle handle, int x, int y, const char16_t* text) {
 }
 
 int YbPage_DrawBarcode(YbHandle handle, int x, int y, int type, const char* data) {
-    if (!data) return 0;
+    // Data the barcode command refuses gets no position either.
+    if (!data || std::strlen(data) > YbPosPrinter::kMaxBarcodeData) return 0;
     YbPageSettings s;
     if (!YbPageReadSettings(handle, &s)) return 0;
     std::int64_t lineHeight = s.hriFont != 0 ? 18 : 24;

@@ -142,6 +142,17 @@ TEST_F(Page, UnmeasurableBarcodeIsSentAtZeroWidth) {
     EXPECT_EQ(Take(), Cat({At(288, 59), {0x1D, 0x6B, 0x09, 0x03}, Text("123")}));
 }
 
+// Data its one-byte length cannot describe is refused before any position goes out.
+TEST_F(Page, BarcodeDataBeyondItsLengthByteSendsNothing) {
+    const std::string most(255, 'A');
+    ASSERT_EQ(YbPage_DrawBarcode(h, 0, 0, 73, most.c_str()), 1);
+    EXPECT_EQ(Take(), Cat({At(0, 59), {0x1D, 0x6B, 0x49, 0xFF}, Text(most)}));
+    const std::string over(256, 'A');
+    EXPECT_EQ(YbPage_DrawBarcode(h, -2, -2, 73, over.c_str()), 0);
+    EXPECT_EQ(YbPageDrawBarcode(h, 0, 0, 73, (over + over).c_str()), 0);
+    EXPECT_EQ(Take(), Bytes());
+}
+
 TEST_F(Page, QrCodeByItsSideFromTheTop) {
     // "hello" is a 21-module symbol: 84 dots at module size 4.
     ASSERT_EQ(YbPage_DrawQrCode(h, -3, 10, 4, 2, "hello"), 1);

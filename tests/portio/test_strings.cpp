@@ -2,10 +2,17 @@
 // installed (setlocale then returns null and the byte rule applies).
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "YbFileIO.h"
 #include "YbStrings.h"
 
 namespace {
@@ -87,8 +94,64 @@ TEST(Strings, ConvertThroughAnInstalledLocale) {
 TEST(Strings, WithoutALocaleBytesWidenAsSignedAndUnitsKeepTheirLowByte) {
     LocaleScope scope("xx_NOWHERE.UTF-8");
     EXPECT_EQ(Wide("A\xC3\xA9"), (std::u16string{u'A', 0xFFC3, 0xFFA9}));
-    EXPECT_EQ(Narrow(u"A\u4F60\u00E9"), "A\x60\xE9");
+    EXPECT_EQ(Narrow(u"A\u00E9"), "A\xE9");
+    // The widened bytes come back as the bytes they were.
+    EXPECT_EQ(Narrow(std::u16string{u'A', 0xFFC3, 0xFFA9}.c_str()), "A\xC3\xA9");
     EXPECT_EQ(Wide(""), u"");
+    // A unit that is no byte of its own fails the whole text: its low byte alone would
+    // end the name (U+0100) or be another character (U+4E2D is '-', U+FF21 '!').
+    const char16_t pair[] = {u'a', 0xD83D, 0xDE00, 0};
+    for (const char16_t* bad :
+         {u"A\u4F60\u00E9", u"d\u0100.bin", u"x\u4E2D.bin", u"\uFF21", pair}) {
+        char* n = WideToNarrow(bad);
+        EXPECT_EQ(n, nullptr);
+        std::free(n);
+    }
+}
+
+TEST(Strings, WithoutALocaleAWideFileNameOpensNoOtherFile) {
+    LocaleScope scope("xx_YY.UTF-8");
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/tessuro-strings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/d", std::ios::binary) << "keep me";
+    const std::u16string base(dir.begin(), dir.end());
+    YbFileIO file;
+    for (const char16_t* name : {u"/d\u0100.bin", u"/x\u4E2D.bin"}) {
+        EXPECT_FALSE(file.Create((base + name).c_str()));
+        EXPECT_FALSE(file.IsOpened());
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"d"});
+    std::ifstream in(dir + "/d", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "keep me");
+    fs::remove_all(dir);
+}
+
+// The conversions use the user's locale without setting it: a program that chose the C
+// locale keeps it, and so does the calling thread's own locale.
+TEST(Strings, ConversionLeavesTheProgramsLocaleAlone) {
+    LocaleScope scope("C.UTF-8");
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    const locale_t threadLocale = uselocale(static_cast<locale_t>(0));
+    EXPECT_EQ(Wide("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(Narrow(u"\u4F60"), "\xE4\xBD\xA0");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), threadLocale);
+
+    // A thread with a locale of its own keeps it too, and still converts with the user's.
+    locale_t own = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    ASSERT_NE(own, static_cast<locale_t>(0));
+    uselocale(own);
+    EXPECT_EQ(Wide("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(uselocale(static_cast<locale_t>(0)), own);
+    uselocale(LC_GLOBAL_LOCALE);
+    freelocale(own);
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
 TEST(Strings, NullInNullOut) {

@@ -48,12 +48,28 @@ TEST(WideToEncoding, ConvertsOrRefusesAsAWhole) {
          "iconv failed to convert str from WCHAR_T to UTF-8. errno 22\r\n"},
         {"unknown encoding", u"A", "NO-SUCH-ENCODING", false, ""},
         // Stateful encodings spend more than four bytes on a unit: their escape sequences.
-        {"output of exactly 4 x len + 4 bytes", u"\u382D", "ISO-2022-CN-EXT", true,
-         Hex("1B 24 2B 49 1B 4F 3B 38")},
+        {"beyond 4 x len + 4 bytes with its closing shift", u"\u382D", "ISO-2022-CN-EXT", true,
+         Hex("1B 24 2B 49 1B 4F 3B 38 0F")},
         {"exactly 4 x len + 4 bytes of shifts", u"\u6F22a\u6F22a\u6F22a\u6F22a", "ISO-2022-JP",
          true, Repeat(Hex("1B 24 42 34 41 1B 28 42 61"), 4)},
         {"one byte beyond 4 x len + 4", u"\u6F22a\u6F22a\u6F22a\u6F22a\u6F22", "ISO-2022-JP", true,
-         Repeat(Hex("1B 24 42 34 41 1B 28 42 61"), 4) + Hex("1B 24 42 34 41")},
+         Repeat(Hex("1B 24 42 34 41 1B 28 42 61"), 4) + Hex("1B 24 42 34 41 1B 28 42")},
+        // A stateful encoding ends back in its initial state, so that the printer reads the
+        // next text in the character set it starts with.
+        {"ISO-2022-JP back to ASCII", u"\u65E5\u672C", "ISO-2022-JP", true,
+         Hex("1B 24 42 46 7C 4B 5C 1B 28 42")},
+        {"the closing shift beyond the first block", u"\u6F22", "ISO-2022-JP", true,
+         Hex("1B 24 42 34 41 1B 28 42")},
+        {"ISO-2022-KR shifts in", u"\uD55C", "ISO-2022-KR", true, Hex("1B 24 29 43 0E 47 51 0F")},
+        {"ISO-2022-CN-EXT shifts in", u"\u4E2D", "ISO-2022-CN-EXT", true,
+         Hex("1B 24 29 41 0E 56 50 0F")},
+        {"UTF-7 writes its last bits", u"\u65E5\u672C", "UTF-7", true,
+         Hex("2B 5A 65 56 6E 4C 41 2D")},
+        // The result ends at its first zero byte: an encoding that writes one inside the text
+        // has no result of this form.
+        {"UTF-32LE holds zero bytes", std::u16string(10000, u'\u4E2D'), "UTF-32LE", false, ""},
+        {"UTF-32BE starts with a zero byte", u"\u4E2D", "UTF-32BE", false, ""},
+        {"UTF-16LE of ASCII", u"A", "UTF-16LE", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
