@@ -67,10 +67,14 @@ void Widget::on_btnPrintBarcode_clicked() {
     YbPos_SetBarcodeHeight(portHandle, 60);
     YbPos_SetBarcodeHriFont(portHandle, 0);
     YbPos_SetBarcodeHriPosition(portHandle, 2);  // human-readable text below the bars
-    // The type codes 65 (UPC-A) to 73 (Code 128) follow the order of the type list.
-    YbPos_PrintBarcode(portHandle, 65 + ui->cbxBarcodeType->currentIndex(), data.constData());
+    // The type codes 65 (UPC-A) to 73 (Code 128) follow the order of the type list. A
+    // barcode refused (data longer than its length byte can say) or not written prints
+    // nothing, so it shows the box too, once.
+    const bool printed =
+        YbPos_PrintBarcode(portHandle, 65 + ui->cbxBarcodeType->currentIndex(), data.constData());
 
-    if (!YbPos_FeedLines(portHandle, 3)) showWriteFailedBox();
+    const bool fed = YbPos_FeedLines(portHandle, 3);
+    if (!printed || !fed) showWriteFailedBox();
     YbPort_Flush(portHandle);
 }
 

@@ -49,6 +49,8 @@ private slots:
     void barcodeTypes_data();
     void barcodeTypes();
     void barcodeContentAsTyped();
+    void barcodeBeyondItsLengthByte_data();
+    void barcodeBeyondItsLengthByte();
     void qrCode_data();
     void qrCode();
     void onlyTheClosingFeedDecides_data();
@@ -184,6 +186,31 @@ void PrintTabsTest::barcodeContentAsTyped() {
     // No type chosen: the content empties.
     ui->cbxBarcodeType->setCurrentIndex(-1);
     QVERIFY(ui->lineEditBarcode->text().isEmpty());
+}
+
+void PrintTabsTest::barcodeBeyondItsLengthByte_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("255 bytes, sent whole")
+        << 255 << "1D 6B 49 FF " + QString("41 ").repeated(255) << 0;
+    // The printer would print 0 bytes as a barcode and the rest as text.
+    QTest::newRow("256 bytes, refused") << 256 << QString() << 1;
+}
+
+void PrintTabsTest::barcodeBeyondItsLengthByte() {
+    QFETCH(int, length);
+    QFETCH(QString, barcode);
+    QFETCH(int, boxes);
+    MemoryPortWindow port(shared.get());
+    ModalAnswerer answerer;
+    Ui::Widget* ui = port.w->ui;
+    ui->cbxBarcodeType->setCurrentIndex(8);
+    ui->cbxBarcodeUnitWidth->setCurrentIndex(1);
+    ui->lineEditBarcode->setText(QString(length, 'A'));
+    QTest::mouseClick(ui->btnPrintBarcode, Qt::LeftButton);
+    QCOMPARE(hexPairs(port.take()), "1D 77 02 1D 68 3C 1D 66 00 1D 48 02 " + barcode + "1B 64 03");
+    QCOMPARE(answerer.messageBoxes, writeFailedBoxes(boxes));
 }
 
 void PrintTabsTest::qrCode_data() {
