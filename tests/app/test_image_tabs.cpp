@@ -516,12 +516,13 @@ void ImageTabsTest::compressionMeasureOfPaddedRows() {
     const QByteArray tail = hex("1B 64 03 1B 42 01 03");
     const int plain = stripedReference(30, 40, 24, Thresholding, 0).size() - tail.size();
     const int jbig = stripedReference(30, 40, 24, Thresholding, 2).size() - tail.size();
+    // Read at the width for a stride, the same pixels would compress to another size.
     const QImage prepared = prepareRasterImage(path, 30, 40);
-    QVERIFY(referenceImageCommands(prepared.constBits(), int(prepared.sizeInBytes()), 30, 40, 30,
-                                   24, Thresholding, 2)
-                    .size() -
-                tail.size() !=
-            jbig);
+    const int misread = referenceImageCommands(prepared.constBits(), int(prepared.sizeInBytes()),
+                                               30, 40, 30, 24, Thresholding, 2)
+                            .size() -
+                        tail.size();
+    QVERIFY(misread != jbig);
     ModalAnswerer answerer;
     QVERIFY(QMetaObject::invokeMethod(port.w, "on_btnCaculateCompressionRatio_clicked"));
     const QString text = QString(
