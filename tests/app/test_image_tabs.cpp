@@ -70,6 +70,53 @@ QByteArray referenceRaster(int band, int method, int form) {
     return bytes;
 }
 
+// A picture of five greys in diagonal stripes: every row differs from the one above it,
+// and from itself shifted by a pixel or two, as a wrong row stride would read it.
+int stripeGrey(int x, int y) {
+    return ((x * 3 + y * 7) % 5) * 60;
+}
+
+QImage stripedImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(stripeGrey(x, y), stripeGrey(x, y), stripeGrey(x, y)));
+    return image;
+}
+
+// What the tab sends for the prepared grey pixels at 8 bits per pixel (bytes per line as
+// given), in the given command form, rendered on a port of its own.
+QByteArray referenceImageCommands(const unsigned char* grey, int bytes, int width, int height,
+                                  int bytesPerLine, int band, int method, int form) {
+    void* m = YbPort_OpenMemory(1 << 20);
+    if (form == 3) {
+        YbLabel_PageBegin(m, 0, 0, width, height, 0);
+        YbLabel_DrawImage(m, 0, 0, grey, bytes, width, height, bytesPerLine, Gray8, method);
+        YbLabel_PageEnd(m);
+        YbLabel_PagePrint(m, 1);
+    } else {
+        YbPos_PrintCompressedRasterImage(m, grey, bytes, width, height, bytesPerLine, band, Gray8,
+                                         method, form);
+        YbPos_FeedLines(m, 3);
+    }
+    YbPos_Beep(m, 1, 300);
+    QByteArray out(YbPort_GetMemoryBuffer(m), YbPort_GetMemoryLength(m));
+    YbPort_Close(m);
+    return out;
+}
+
+// The stripes laid out with rows of width + 3 bytes, the padding black: a reader that
+// took the padding for dots, or a row for another, would print something else.
+QByteArray stripedReference(int width, int height, int band, int method, int form) {
+    const int stride = width + 3;
+    std::vector<unsigned char> grey(std::size_t(stride) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            grey[std::size_t(y) * stride + x] = (unsigned char)stripeGrey(x, y);
+    return referenceImageCommands(grey.data(), int(grey.size()), width, height, stride, band,
+                                  method, form);
+}
+
 // The 72 column bytes of a 24 x 24 user character: byte 3x + k holds rows 8k to 8k + 7
 // of column x, the topmost in bit 7, a dark pixel as a set bit.
 QByteArray userKanjiColumns(const QImage& glyph) {
@@ -110,12 +157,13 @@ private slots:
     void commandForms_data();
     void commandForms();
     void pictureIsScaledToThePrintSize();
-    void binarizationMethodReachesTheLibrary_data();
-    void binarizationMethodReachesTheLibrary();
+    void pixelsReachTheLibrary_data();
+    void pixelsReachTheLibrary();
     void silentEnds_data();
     void silentEnds();
     void anyFailedCommandShowsOneBox();
     void compressionMeasure();
+    void compressionMeasureOfPaddedRows();
     void compressionMeasureWithoutPlainSize();
     void userCharacterDefinition_data();
     void userCharacterDefinition();
@@ -296,34 +344,49 @@ void ImageTabsTest::pictureIsScaledToThePrintSize() {
              "1B 64 03 1B 42 01 03");
 }
 
-void ImageTabsTest::binarizationMethodReachesTheLibrary_data() {
+void ImageTabsTest::pixelsReachTheLibrary_data() {
     QTest::addColumn<int>("method");
-    QTest::newRow("Dithering") << int(Dithering);
-    QTest::newRow("Thresholding") << int(Thresholding);
-    QTest::newRow("ErrorDiffusion") << int(ErrorDiffusion);
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // The widths leave padding at the end of each 8-bit row (rows are kept to a multiple
+    // of 4 bytes): 30 dots take 32 bytes, 33 take 36, 17 take 20.
+    QTest::newRow("Dithering") << int(Dithering) << 0 << 30 << 16;
+    QTest::newRow("Thresholding") << int(Thresholding) << 0 << 30 << 16;
+    QTest::newRow("ErrorDiffusion") << int(ErrorDiffusion) << 0 << 30 << 16;
+    QTest::newRow("run-length, 33 dots") << int(Thresholding) << 1 << 33 << 9;
+    QTest::newRow("JBIG, 33 dots") << int(Dithering) << 2 << 33 << 9;
+    QTest::newRow("label, 17 dots") << int(ErrorDiffusion) << 3 << 17 << 6;
+    QTest::newRow("label, 30 dots") << int(Thresholding) << 3 << 30 << 5;
 }
 
-void ImageTabsTest::binarizationMethodReachesTheLibrary() {
+void ImageTabsTest::pixelsReachTheLibrary() {
     QFETCH(int, method);
-    // A uniform grey: all white when thresholded, a pattern otherwise.
-    QImage grey(16, 16, QImage::Format_RGB32);
-    grey.fill(qRgb(100, 100, 100));
-    std::vector<unsigned char> pixels(16 * 16, 100);
-    void* m = YbPort_OpenMemory(4096);
-    YbPos_PrintCompressedRasterImage(m, pixels.data(), 256, 16, 16, 16, 24, Gray8, method, 0);
-    const QByteArray expected(YbPort_GetMemoryBuffer(m), YbPort_GetMemoryLength(m));
-    YbPort_Close(m);
+    QFETCH(int, form);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const QString path = save(stripedImage(width, height), "stripes.png");
+    const QByteArray expected = stripedReference(width, height, 4, method, form);
+    // The picture tells the methods apart, and the row stride from the width.
+    for (int other : {int(Dithering), int(Thresholding), int(ErrorDiffusion)})
+        if (other != method) QVERIFY(stripedReference(width, height, 4, other, form) != expected);
+    const QImage prepared = prepareRasterImage(path, width, height);
+    QVERIFY(prepared.bytesPerLine() > width);
+    QVERIFY(referenceImageCommands(prepared.constBits(), int(prepared.sizeInBytes()), width, height,
+                                   width, 4, method, form) != expected);
 
     MemoryPortWindow port(shared.get());
     Ui::Widget* ui = port.w->ui;
-    ui->lineEditImageFile->setText(save(grey, "grey.png"));
-    ui->lineEditImagePrintWidth->setText("16");
-    ui->lineEditImagePrintHeight->setText("16");
-    ui->lineEditImagePrintBankHeight->setText("24");
+    ModalAnswerer answerer;
+    ui->lineEditImageFile->setText(path);
+    ui->lineEditImagePrintWidth->setText(QString::number(width));
+    ui->lineEditImagePrintHeight->setText(QString::number(height));
+    ui->lineEditImagePrintBankHeight->setText("4");
     ui->cbxImageBinarizationMethod->setCurrentIndex(method);
-    ui->cbxImageCmdConversionMethod->setCurrentIndex(0);
+    ui->cbxImageCmdConversionMethod->setCurrentIndex(form);
     QTest::mouseClick(ui->btnPrintImage, Qt::LeftButton);
-    QCOMPARE(hexPairs(port.take()), hexPairs(expected + hex("1B 64 03 1B 42 01 03")));
+    QCOMPARE(hexPairs(port.take()), hexPairs(expected));
+    QVERIFY(answerer.messageBoxes.isEmpty());
 }
 
 void ImageTabsTest::silentEnds_data() {
@@ -438,6 +501,39 @@ void ImageTabsTest::compressionMeasure() {
                              .arg(jbig * 100 / 32);
     QCOMPARE(answerer.messageBoxes, QStringList{informationBox(QString(), text)});
     QVERIFY(port.take().isEmpty());  // nothing for the open port
+}
+
+void ImageTabsTest::compressionMeasureOfPaddedRows() {
+    // 30 dots in rows of 32 bytes: the JBIG size is that of the picture's own rows.
+    MemoryPortWindow port(shared.get());
+    Ui::Widget* ui = port.w->ui;
+    const QString path = save(stripedImage(30, 40), "stripes.png");
+    ui->lineEditImageFile->setText(path);
+    ui->lineEditImagePrintWidth->setText("30");
+    ui->lineEditImagePrintHeight->setText("40");
+    ui->lineEditImagePrintBankHeight->setText("24");
+    ui->cbxImageBinarizationMethod->setCurrentIndex(Thresholding);
+    const QByteArray tail = hex("1B 64 03 1B 42 01 03");
+    const int plain = stripedReference(30, 40, 24, Thresholding, 0).size() - tail.size();
+    const int jbig = stripedReference(30, 40, 24, Thresholding, 2).size() - tail.size();
+    // Read at the width for a stride, the same pixels would compress to another size.
+    const QImage prepared = prepareRasterImage(path, 30, 40);
+    const int misread = referenceImageCommands(prepared.constBits(), int(prepared.sizeInBytes()),
+                                               30, 40, 30, 24, Thresholding, 2)
+                            .size() -
+                        tail.size();
+    QVERIFY(misread != jbig);
+    ModalAnswerer answerer;
+    QVERIFY(QMetaObject::invokeMethod(port.w, "on_btnCaculateCompressionRatio_clicked"));
+    const QString text = QString(
+                             "不使用压缩算法时，指令总大小：%1\r\n"
+                             "使用JBIG压缩算法时，指令总大小：%2\r\n"
+                             "压缩比：%3%\r\n")
+                             .arg(plain)
+                             .arg(jbig)
+                             .arg(jbig * 100 / plain);
+    QCOMPARE(answerer.messageBoxes, QStringList{informationBox(QString(), text)});
+    QVERIFY(port.take().isEmpty());
 }
 
 void ImageTabsTest::compressionMeasureWithoutPlainSize() {

@@ -40,13 +40,18 @@ QList<int> code128Values(const QByteArray& text) {
     return out;
 }
 
-// The command text for a label of 108 x 15 mm with the given columns (x positions).
-QByteArray labelText(const QByteArray& content, const QList<int>& columns, int labels = 2) {
-    QByteArray text = "SIZE 108 mm, 15 mm\r\nSET COUNTER @1 1\r\nCLS\r\n@1=\"" + content + "\"\r\n";
+// The command text for a label of width x height mm (108 x 15 unless given) with the given
+// columns (x positions).
+QByteArray labelText(const QByteArray& content, const QList<int>& columns, int labels = 2,
+                     int width = 108, int height = 15) {
+    QByteArray text = "SIZE " + QByteArray::number(width) + " mm, " + QByteArray::number(height) +
+                      " mm\r\nSET COUNTER @1 1\r\nCLS\r\n@1=\"" + content + "\"\r\n";
+    const QByteArray bar = QByteArray::number(height * 8 - 88);
+    const QByteArray caption = QByteArray::number(height * 8 - 42);
     for (int x : columns) {
-        text += "BARCODE " + QByteArray::number(x) + ",16,\"128\",32,1,0,2,4,@1\r\n";
-        text +=
-            "TEXT " + QByteArray::number(x) + ",78,\"TSS24.BF2\",0,1,1,\"" + kCaption + "\"\r\n";
+        text += "BARCODE " + QByteArray::number(x) + ",16,\"128\"," + bar + ",1,0,2,4,@1\r\n";
+        text += "TEXT " + QByteArray::number(x) + "," + caption + ",\"TSS24.BF2\",0,1,1,\"" +
+                kCaption + "\"\r\n";
     }
     return text + "PRINT " + QByteArray::number(labels) + ",1\r\n";
 }
@@ -188,37 +193,40 @@ void LabelBarcodeTest::defaultLabel() {
 }
 
 void LabelBarcodeTest::columnCounts_data() {
-    QTest::addColumn<QString>("n");
+    QTest::addColumn<QStringList>("fields");  // width, height, count per row, gap, labels
     QTest::addColumn<QString>("content");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("debug");
-    QTest::newRow("no columns") << "0"
-                                << "111111000001" << labelText("111111000001", {})
+    auto fields = [](const QString& n) { return QStringList{"108", "15", n, "2", "2"}; };
+    QTest::newRow("no columns") << fields("0") << "111111000001" << labelText("111111000001", {})
                                 << "nSubPaperWidthDots:0 BarcodeWidthDots:202";
-    QTest::newRow("negative count") << "-3"
-                                    << "111111000001" << labelText("111111000001", {})
-                                    << "nSubPaperWidthDots:-304 BarcodeWidthDots:202";
-    QTest::newRow("not a number") << "many"
-                                  << "1" << labelText("1", {})
+    QTest::newRow("negative count")
+        << fields("-3") << "111111000001" << labelText("111111000001", {})
+        << "nSubPaperWidthDots:-304 BarcodeWidthDots:202";
+    QTest::newRow("not a number") << fields("many") << "1" << labelText("1", {})
                                   << "nSubPaperWidthDots:0 BarcodeWidthDots:114";
     // A content that cannot be encoded measures 0: each barcode starts mid-column.
-    QTest::newRow("non-ASCII content") << "2"
-                                       << "é" << labelText(QByteArray("\xC3\xA9"), {212, 652})
-                                       << "nSubPaperWidthDots:424 BarcodeWidthDots:0";
-    QTest::newRow("one column") << "1"
-                                << "" << labelText("", {397})
+    QTest::newRow("non-ASCII content")
+        << fields("2") << "é" << labelText(QByteArray("\xC3\xA9"), {212, 652})
+        << "nSubPaperWidthDots:424 BarcodeWidthDots:0";
+    QTest::newRow("one column") << fields("1") << "" << labelText("", {397})
                                 << "nSubPaperWidthDots:864 BarcodeWidthDots:70";
+    // Every field a value of its own, so that a field read in place of another shows:
+    // columns of (80 - 2 x 5) / 3 = 23 mm, 28 mm apart.
+    QTest::newRow("every field its own value") << QStringList{"80", "20", "3", "5", "7"} << "1"
+                                               << labelText("1", {35, 259, 483}, 7, 80, 20)
+                                               << "nSubPaperWidthDots:184 BarcodeWidthDots:114";
 }
 
 void LabelBarcodeTest::columnCounts() {
     TESSURO_QREQUIRE_PRIVATE_NETWORK();
-    QFETCH(QString, n);
+    QFETCH(QStringList, fields);
     QFETCH(QString, content);
     QFETCH(QByteArray, text);
     QFETCH(QString, debug);
     MemoryPortWindow port(shared.get());
     ModalAnswerer answerer;
-    setFields(port.w->ui, "108", "15", n, "2", content, "2");
+    setFields(port.w->ui, fields[0], fields[1], fields[2], fields[3], content, fields[4]);
     QTest::ignoreMessage(QtDebugMsg, qPrintable(debug));
     QTest::mouseClick(port.w->ui->btnBarcodeLabelTabPrintBarcode, Qt::LeftButton);
     QCOMPARE(port.take(), text);

@@ -200,6 +200,42 @@ void QueryTestsTest::statusMessages_data() {
            "Unrecoverable error\r\nDegree or voltage overrange\r\nPaper not takeout\r\n";
     QTest::newRow("no condition") << 0x0C000004u
                                   << "Query Success 04 00 00 0C\r\nPaper near end\r\n";
+    // Each condition's bit alone, so that a line read from another byte or another bit
+    // shows: with every bit clear only the two lines of a clear bit are there.
+    QTest::newRow("all bits clear")
+        << 0x00000000u << "Query Success 00 00 00 00\r\nDrawer opened\r\nPaper not takeout\r\n";
+    const struct {
+        const char* name;
+        uint status;
+        const char* text;
+    } alone[] = {
+        {"1: 04", 0x00000004u, "Query Success 04 00 00 00\r\nPaper not takeout\r\n"},
+        {"1: 08", 0x00000008u,
+         "Query Success 08 00 00 00\r\nDrawer opened\r\nPrinter offline\r\nPaper not takeout\r\n"},
+        {"2: 04", 0x00000400u,
+         "Query Success 00 04 00 00\r\nDrawer opened\r\nCover up\r\nPaper not takeout\r\n"},
+        {"2: 08", 0x00000800u,
+         "Query Success 00 08 00 00\r\nDrawer opened\r\nFeed key pressed\r\nPaper not takeout\r\n"},
+        {"2: 20", 0x00002000u,
+         "Query Success 00 20 00 00\r\nDrawer opened\r\nNo paper\r\nPaper not takeout\r\n"},
+        {"2: 40", 0x00004000u,
+         "Query Success 00 40 00 00\r\nDrawer opened\r\nError occured\r\nPaper not takeout\r\n"},
+        {"3: 08", 0x00080000u,
+         "Query Success 00 00 08 00\r\nDrawer opened\r\nCutter error\r\nPaper not takeout\r\n"},
+        {"3: 20", 0x00200000u,
+         "Query Success 00 00 20 00\r\nDrawer opened\r\nUnrecoverable error\r\n"
+         "Paper not takeout\r\n"},
+        {"3: 40", 0x00400000u,
+         "Query Success 00 00 40 00\r\nDrawer opened\r\nDegree or voltage overrange\r\n"
+         "Paper not takeout\r\n"},
+        {"4: 04", 0x04000000u, "Query Success 00 00 00 04\r\nDrawer opened\r\n"},
+        // Paper near end needs both of its bits.
+        {"4: 08", 0x08000000u,
+         "Query Success 00 00 00 08\r\nDrawer opened\r\nPaper not takeout\r\n"},
+        {"4: 0C", 0x0C000000u, "Query Success 00 00 00 0C\r\nDrawer opened\r\nPaper near end\r\n"},
+    };
+    for (const auto& row : alone)
+        QTest::newRow(qPrintable(QString("only byte %1").arg(row.name))) << row.status << row.text;
     // A fourth byte of 80 or more is negative as an int and still a status.
     QTest::newRow("negative status")
         << 0x80121216u << "Query Success 16 12 12 80\r\nPaper not takeout\r\n";

@@ -1,18 +1,22 @@
 // Raw sending from the Cmd and File tabs, the text-to-byte parsers and the wide text.
 
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
 #include "AppTestSupport.h"
+#include "MemoryPortWindow.h"
 #include "YbApi.h"
 #include "helpers.h"
 #include "ui_widget.h"
 #include "widget.h"
 
+using tessuro::test::chooseFile;
 using tessuro::test::fileBytes;
 using tessuro::test::hexPairs;
 using tessuro::test::makeWindow;
+using tessuro::test::MemoryPortWindow;
 using tessuro::test::ModalAnswerer;
 using tessuro::test::warningBox;
 
@@ -58,6 +62,7 @@ private slots:
     void sendCommandText();
     void sendWithoutPortWarns();
     void sendCommandFiles();
+    void commandFileChoosers();
 };
 
 void RawSendTest::hexParser_data() {
@@ -209,23 +214,87 @@ void RawSendTest::sendWithoutPortWarns() {
 
 void RawSendTest::sendCommandFiles() {
     TESSURO_QREQUIRE_PRIVATE_NETWORK();
-    FilePortWindow port;
-    QVERIFY(port.w->portHandle);
+    MemoryPortWindow port;
+    Ui::Widget* ui = port.w->ui;
     ModalAnswerer answerer;
-    const QString cmd = port.dir.filePath("three.bin");
-    QFile f(cmd);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\x1b\x40\r\n\0", 5));
-    f.close();
+    QTemporaryDir dir;
+    QLineEdit* const edits[] = {ui->lineEditFile1, ui->lineEditFile2, ui->lineEditFile3,
+                                ui->lineEditFile4, ui->lineEditFile5};
+    QPushButton* const buttons[] = {ui->btnSendFile1, ui->btnSendFile2, ui->btnSendFile3,
+                                    ui->btnSendFile4, ui->btnSendFile5};
+    // A file of its own in every field, each of another length, so that a button sending
+    // another field's file shows.
+    QByteArray contents[5];
+    for (int i = 0; i < 5; ++i) {
+        contents[i] = QByteArray("\x1b\x40\r\n\0", 5) + QByteArray(i + 1, char('1' + i));
+        const QString path = dir.filePath(QString("cmd%1.bin").arg(i + 1));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contents[i]);
+        f.close();
+        edits[i]->setText(path);
+    }
     // The path field's surrounding spaces are not part of the path.
-    port.w->ui->lineEditFile3->setText("  " + cmd + "   ");
-    QTest::mouseClick(port.w->ui->btnSendFile3, Qt::LeftButton);
-    // A file that cannot be read sends nothing, silently.
-    port.w->ui->lineEditFile5->setText(port.dir.filePath("missing.bin"));
-    QTest::mouseClick(port.w->ui->btnSendFile5, Qt::LeftButton);
-    QTest::mouseClick(port.w->ui->btnSendFile1, Qt::LeftButton);
+    edits[2]->setText("  " + edits[2]->text() + "   ");
+    for (int n : {3, 1, 5, 2, 4}) {
+        QTest::mouseClick(buttons[n - 1], Qt::LeftButton);
+        QVERIFY2(port.take() == contents[n - 1], qPrintable(buttons[n - 1]->objectName()));
+    }
+    // A file that cannot be read sends nothing, silently, while its neighbours hold files.
+    edits[4]->setText(dir.filePath("missing.bin"));
+    QTest::mouseClick(ui->btnSendFile5, Qt::LeftButton);
+    QVERIFY(port.take().isEmpty());
+    QTest::mouseClick(ui->btnSendFile4, Qt::LeftButton);
+    QCOMPARE(port.take(), contents[3]);
     QVERIFY(answerer.messageBoxes.isEmpty());
-    QCOMPARE(port.closeAndRead(), QByteArray("\x1b\x40\r\n\0", 5));
+}
+
+void RawSendTest::commandFileChoosers() {
+    TESSURO_QREQUIRE_PRIVATE_NETWORK();
+    auto w = makeWindow();
+    w->show();
+    QTemporaryDir dir;
+    QLineEdit* const edits[] = {w->ui->lineEditFile1, w->ui->lineEditFile2, w->ui->lineEditFile3,
+                                w->ui->lineEditFile4, w->ui->lineEditFile5};
+    QPushButton* const buttons[] = {w->ui->btnSelectFile1, w->ui->btnSelectFile2,
+                                    w->ui->btnSelectFile3, w->ui->btnSelectFile4,
+                                    w->ui->btnSelectFile5};
+    // Each field starts with a file in a folder of its own; each button opens its dialog
+    // there and puts the chosen file into its own field only.
+    auto makeFile = [&dir](const QString& name) {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) ? path : QString();
+    };
+    QStringList fields;
+    for (int i = 0; i < 5; ++i) {
+        fields << makeFile(QString("start%1/cmd.bin").arg(i + 1));
+        QVERIFY(!fields.last().isEmpty());
+        edits[i]->setText(fields.last());
+    }
+    for (int n : {2, 4, 1, 5, 3}) {
+        const QString chosen = makeFile(QString("chosen%1/cmd.prn").arg(n));
+        QVERIFY(!chosen.isEmpty());
+        QString startFolder;
+        const ModalAnswerer::Handler choose = chooseFile(chosen);
+        {
+            ModalAnswerer answerer([&](QWidget* modal) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                    startFolder = dialog->directory().absolutePath();
+                choose(modal);
+            });
+            QTest::mouseClick(buttons[n - 1], Qt::LeftButton);
+            QCOMPARE(answerer.dialogs.size(), 1);
+        }
+        const QString button = buttons[n - 1]->objectName();
+        QVERIFY2(startFolder == QFileInfo(fields[n - 1]).absolutePath(), qPrintable(button));
+        fields[n - 1] = chosen;
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(edits[i]->text() == fields[i],
+                     qPrintable(button + " left " + edits[i]->objectName() + " with " +
+                                edits[i]->text()));
+    }
 }
 
 QTEST_MAIN(RawSendTest)

@@ -310,7 +310,10 @@ void WindowTest::settingsRoundTrip() {
         auto w = makeWindow();
         w->ui->checkBoxSaveRecv->setChecked(true);
         w->ui->lineEditRecvSavePath->setText("  /tmp/somewhere/recv.bin \t");
+        // Every field its own text (one of them empty), so that a field kept under
+        // another's key shows.
         w->ui->lineEditFile1->setText("/cmd/one.bin");
+        w->ui->lineEditFile2->setText("/cmd/two.bin");
         w->ui->lineEditFile3->setText("   /cmd/with space/three.prn   ");
         w->ui->lineEditFile5->setText("/cmd/five.txt");
         w->close();
@@ -319,7 +322,7 @@ void WindowTest::settingsRoundTrip() {
     QVERIFY(w->ui->checkBoxSaveRecv->isChecked());
     QCOMPARE(w->ui->lineEditRecvSavePath->text(), QString("/tmp/somewhere/recv.bin"));
     QCOMPARE(w->ui->lineEditFile1->text(), QString("/cmd/one.bin"));
-    QVERIFY(w->ui->lineEditFile2->text().isEmpty());
+    QCOMPARE(w->ui->lineEditFile2->text(), QString("/cmd/two.bin"));
     QCOMPARE(w->ui->lineEditFile3->text(), QString("/cmd/with space/three.prn"));
     QVERIFY(w->ui->lineEditFile4->text().isEmpty());
     QCOMPARE(w->ui->lineEditFile5->text(), QString("/cmd/five.txt"));
