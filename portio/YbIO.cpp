@@ -73,14 +73,20 @@ Fn YbIO::LoadCallback(const std::atomic<Fn>& fn, const std::atomic<void*>& user,
 }
 
 void YbIO::CloseAndNotify() {
+    // The guard comes down also when the close or the callback throws, so that a later
+    // close of the reopened port still closes it.
+    struct GuardDown {
+        std::atomic<std::int32_t>& guard;
+        ~GuardDown() { guard.fetch_sub(1); }
+    };
     std::int32_t previous = closeGuard.fetch_add(1);
+    GuardDown down{closeGuard};
     if (previous == 0 && IsOpened()) {
         Close();
         void* user = nullptr;
         YbClosedCallback fn = LoadCallback(closedCallback, closedUser, &user);
         if (fn) fn(user);
     }
-    closeGuard.fetch_sub(1);
 }
 
 void YbIO::Sleep(int) {}

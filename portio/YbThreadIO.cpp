@@ -1,7 +1,6 @@
 #include "YbThreadIO.h"
 
 #include <cstdio>
-#include <system_error>
 #include <thread>
 
 RingBuffer::RingBuffer() : data(new char[kCapacity]) {}
@@ -89,6 +88,17 @@ void YbThreadIO::StartReadThread() {
 
 void YbThreadIO::ReaderLoop() {
     threadsStarted.fetch_add(1);
+    try {
+        ReaderPasses();
+    } catch (...) {
+        // A throw here (memory running out in the device read or in the read callback)
+        // must not end the process: the port ends as a failed device read ends it.
+        StartCloseThread();
+    }
+    threadsExited.fetch_add(1);  // the thread's last touch of the port
+}
+
+void YbThreadIO::ReaderPasses() {
     char chunk[1024];
     if (IsOpened()) {
         while (YbLoadFlag(&stopFlag) == 0) {
@@ -127,7 +137,6 @@ void YbThreadIO::ReaderLoop() {
             if (!IsOpened()) break;
         }
     }
-    threadsExited.fetch_add(1);  // the thread's last touch of the port
 }
 
 void YbThreadIO::StartCloseThread() {
@@ -136,9 +145,10 @@ void YbThreadIO::StartCloseThread() {
     std::fflush(stdout);
     try {
         std::thread(&YbThreadIO::closeThreadFunc, this).detach();
-    } catch (const std::system_error&) {
-        // No close thread could be made: the reader ends without it (Read then refuses), and
-        // nobody waits for a close that never runs.
+    } catch (...) {
+        // No close thread could be made (no thread left, or no memory for its start): the
+        // reader ends without it (Read then refuses), and nobody waits for a close that
+        // never runs.
         closeEntered.fetch_add(1);
         closeDone.fetch_add(1);
         return;
@@ -151,7 +161,12 @@ void YbThreadIO::closeThreadFunc() {
     std::int32_t entered = closeEntered.fetch_add(1) + 1;
     std::printf("closeThreadFunc  %p entered:%d\n", static_cast<void*>(this), entered);
     std::fflush(stdout);
-    CloseAndNotify();
+    try {
+        CloseAndNotify();
+    } catch (...) {
+        // A close or closed callback that throws ends this thread's work, not the process;
+        // the thread must still count itself done, or the port's owner waits for ever.
+    }
     closeDone.fetch_add(1);  // the thread's last touch of the port
 }
 

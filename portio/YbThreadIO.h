@@ -80,6 +80,8 @@ protected:
     // library's Close operations do this before they release the device.
     void StopAndWaitForReader();
     void ReaderLoop();
+    // The reader's passes over the device, until it stops or the port fails.
+    void ReaderPasses();
     void StartCloseThread();
     void closeThreadFunc();
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -30,11 +31,13 @@ using tessuro::test::Result;
 using tessuro::test::AllowAllocations;
 using tessuro::test::ContextOf;
 using tessuro::test::FailAllocationsAfter;
+using tessuro::test::FailNextAllocations;
 using tessuro::test::FakeDeviceTree;
 using tessuro::test::OpenHandleOver;
 using tessuro::test::Pty;
 using tessuro::test::RefusedAllocations;
 using tessuro::test::TcpListener;
+using tessuro::test::WaitFor;
 
 YbHandleTable& Table() {
     return YbHandleTable::Instance();
@@ -255,6 +258,41 @@ TEST(ApiOutOfMemory, ACallWhoseWorkThrowsGivesItsFailureValueAndItsReferenceBack
         YbPort_Close(h);
         EXPECT_EQ(Table().Used(), 0);
     }
+}
+
+// A reader whose device read finds no memory: the read callback, on the reader thread, makes
+// the next allocation there fail, which is the event of the next overlapped read. The port
+// ends as a failed read ends it, on the close thread with the closed callback; the process
+// goes on.
+struct ReaderWithoutMemory {
+    std::atomic<int> chunks{0};
+    std::atomic<int> closed{0};
+    static void OnRead(const char*, int, void* user) {
+        static_cast<ReaderWithoutMemory*>(user)->chunks.fetch_add(1);
+        FailNextAllocations(1);
+    }
+    static void OnClosed(void* user) {
+        static_cast<ReaderWithoutMemory*>(user)->closed.fetch_add(1);
+    }
+};
+
+TEST(ApiOutOfMemory, ADeviceReadWithoutMemoryEndsItsPortNotTheProcess) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    YbHandle h = YbPort_OpenUsb(pty.SlavePath().c_str());
+    ASSERT_NE(h, nullptr);
+    ReaderWithoutMemory reader;
+    ASSERT_EQ(YbPort_SetClosedCallback(h, &ReaderWithoutMemory::OnClosed, &reader), 1);
+    ASSERT_EQ(YbPort_SetReadCallback(h, &ReaderWithoutMemory::OnRead, &reader), 1);
+    testing::internal::CaptureStdout();  // the close thread's debug lines
+    ASSERT_TRUE(pty.Send("A"));
+    EXPECT_TRUE(WaitFor([&] { return reader.closed.load() == 1; }));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reader.chunks.load(), 1);
+    EXPECT_EQ(YbPort_Write(h, "x", 1, 1000), YbErrPortClosed);
+    YbPort_Close(h);
+    EXPECT_EQ(reader.closed.load(), 1);
+    EXPECT_EQ(Table().Used(), 0);
 }
 
 // The library's own allocations: the device check builds the expected maker name.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -49,6 +50,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         steps.push_back(Step{std::string(), result});
     }
+    // A device read that throws, as one whose memory ran out.
+    void FeedThrow() {
+        std::lock_guard<std::mutex> lock(mutex);
+        steps.push_back(Step{std::string(), 0, true});
+    }
 
     bool IsOpened() override { return open.load(); }
     bool CanRead() override { return open.load() && readable.load(); }
@@ -68,7 +74,9 @@ public:
                     Step& step = steps.front();
                     if (step.bytes.empty()) {
                         int r = step.result;
+                        bool throws = step.throws;
                         steps.pop_front();
+                        if (throws) throw std::bad_alloc();
                         return r;
                     }
                     int n = std::min<int>(len, static_cast<int>(step.bytes.size()));
@@ -89,6 +97,7 @@ private:
     struct Step {
         std::string bytes;
         int result;
+        bool throws = false;
     };
     std::mutex mutex;
     std::deque<Step> steps;
@@ -110,12 +119,18 @@ struct ChunkRecorder {
 struct ClosedRecorder {
     std::atomic<int> calls{0};
     std::atomic<std::thread::id> thread{};
+    std::atomic<bool> throws{false};  // as a callback whose own allocation fails
     static void OnClosed(void* user) {
         auto* self = static_cast<ClosedRecorder*>(user);
         self->thread.store(std::this_thread::get_id());
         self->calls.fetch_add(1);
+        if (self->throws.load()) throw std::bad_alloc();
     }
 };
+
+void ThrowingReadCallback(const char*, int, void*) {
+    throw std::bad_alloc();
+}
 
 TEST(ThreadIO, ReadCallbackSeesEachChunkAsReadBeforeTheRingHoldsIt) {
     ScriptedDevice port;
@@ -204,11 +219,35 @@ TEST(ThreadIO, ReadRefusesAPortWithoutARunningReader) {
     port.Close();
 }
 
-// Both ways a device can fail under the reader end in the close thread.
-enum class Failure { ReadFails, PortTurnsUnreadable };
+// Every way a device can fail under the reader ends in the close thread: a failed or
+// throwing device read, a port that turns unreadable, a read callback that throws; and a
+// closed callback that throws there ends nothing more than the close.
+enum class Failure {
+    ReadFails,
+    PortTurnsUnreadable,
+    ReadThrows,
+    ReadCallbackThrows,
+    ClosedCallbackThrows
+};
+
+const char* FailureName(Failure f) {
+    switch (f) {
+        case Failure::ReadFails:
+            return "ReadFails";
+        case Failure::PortTurnsUnreadable:
+            return "PortTurnsUnreadable";
+        case Failure::ReadThrows:
+            return "ReadThrows";
+        case Failure::ReadCallbackThrows:
+            return "ReadCallbackThrows";
+        case Failure::ClosedCallbackThrows:
+            return "ClosedCallbackThrows";
+    }
+    return "?";
+}
 
 void PrintTo(Failure f, std::ostream* os) {
-    *os << (f == Failure::ReadFails ? "ReadFails" : "PortTurnsUnreadable");
+    *os << FailureName(f);
 }
 
 class FailingDevice : public ::testing::TestWithParam<Failure> {};
@@ -221,11 +260,25 @@ TEST_P(FailingDevice, ClosesThePortOnTheCloseThreadWithOneCallback) {
     ::testing::internal::CaptureStdout();
     port.StartReadThread();
     ASSERT_TRUE(WaitFor([&] { return port.RingSize() == 2; }));
-    if (GetParam() == Failure::ReadFails) {
-        port.FeedResult(-1);
-    } else {
-        port.readable.store(false);
-        port.Feed("z");  // wakes the reader; its next pass finds the port unreadable
+    switch (GetParam()) {
+        case Failure::ReadFails:
+            port.FeedResult(-1);
+            break;
+        case Failure::PortTurnsUnreadable:
+            port.readable.store(false);
+            port.Feed("z");  // wakes the reader; its next pass finds the port unreadable
+            break;
+        case Failure::ReadThrows:
+            port.FeedThrow();
+            break;
+        case Failure::ReadCallbackThrows:
+            port.SetReadCallback(&ThrowingReadCallback, nullptr);
+            port.Feed("z");  // dropped: the callback sees a chunk before the ring does
+            break;
+        case Failure::ClosedCallbackThrows:
+            closed.throws.store(true);
+            port.FeedResult(-1);
+            break;
     }
     ASSERT_TRUE(WaitFor([&] { return port.GetCounters().closeDone == 1; }));
     std::string out = ::testing::internal::GetCapturedStdout();
@@ -252,13 +305,21 @@ TEST_P(FailingDevice, ClosesThePortOnTheCloseThreadWithOneCallback) {
     char buf[4];
     EXPECT_EQ(port.Read(buf, 2, 0), YbErrPortClosed);
     port.open.store(false);
+
+    // The close guard is down again: a later close of the reopened port closes it.
+    closed.throws.store(false);
+    port.open.store(true);
+    port.CloseAndNotify();
+    EXPECT_EQ(port.closeCalls.load(), 2);
+    EXPECT_EQ(closed.calls.load(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreadIO, FailingDevice,
-                         ::testing::Values(Failure::ReadFails, Failure::PortTurnsUnreadable),
+                         ::testing::Values(Failure::ReadFails, Failure::PortTurnsUnreadable,
+                                           Failure::ReadThrows, Failure::ReadCallbackThrows,
+                                           Failure::ClosedCallbackThrows),
                          [](const ::testing::TestParamInfo<Failure>& info) {
-                             return info.param == Failure::ReadFails ? "ReadFails"
-                                                                     : "PortTurnsUnreadable";
+                             return FailureName(info.param);
                          });
 
 TEST(ThreadIO, CloseReturnsWhileTheReaderWaitsOnAFullRing) {

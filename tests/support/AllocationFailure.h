@@ -15,8 +15,15 @@ namespace allocation_failure {
 inline thread_local long allowed = -1;
 // Allocations refused since the countdown was armed.
 inline thread_local long refused = 0;
+// Allocations still to refuse before the thread allocates freely again.
+inline thread_local long refuseNext = 0;
 
 inline void* Allocate(std::size_t size) noexcept {
+    if (refuseNext > 0) {
+        --refuseNext;
+        ++refused;
+        return nullptr;
+    }
     if (allowed == 0) {
         ++refused;
         return nullptr;
@@ -35,6 +42,14 @@ inline void FailAllocationsAfter(long n) {
 
 inline void AllowAllocations() {
     allocation_failure::allowed = -1;
+    allocation_failure::refuseNext = 0;
+}
+
+// The calling thread's next n allocations fail; the ones after them succeed again. For a
+// thread the test does not run itself (a port's reader), armed from a callback on it.
+inline void FailNextAllocations(long n) {
+    allocation_failure::refused = 0;
+    allocation_failure::refuseNext = n;
 }
 
 // Allocations refused on the calling thread since FailAllocationsAfter.
