@@ -170,13 +170,30 @@ void YbThreadIO::closeThreadFunc() {
     closeDone.fetch_add(1);  // the thread's last touch of the port
 }
 
-int YbThreadIO::Read(void* buf, int len, std::uint32_t timeoutMs) {
-    if (!IsOpened() || !ReaderRunning() || !CanRead()) return YbErrPortClosed;
-    if (len < 0) return YbErrPortClosed;  // would never meet the count and run past buf
-    YbWholeSecondTimer timer(timeoutMs);
-    char* out = static_cast<char*>(buf);
+bool YbThreadIO::ClosedOrClosing() {
+    // A close thread still running: its reader has gone and the port is being closed.
+    return !IsOpened() || closeDone.load() != closeRequests.load();
+}
+
+int YbThreadIO::TakeHeld(char* out, int len) {
     int i = 0;
-    if (!IsOpened()) return 0;
+    while (i < len && !ring->Empty())
+        out[i++] = ring->Pop();
+    return i;
+}
+
+int YbThreadIO::Read(void* buf, int len, std::uint32_t timeoutMs) {
+    if (len < 0) return YbErrPortClosed;  // would never meet the count and run past buf
+    char* out = static_cast<char*>(buf);
+    if (!IsOpened() || !ReaderRunning() || !CanRead()) {
+        // Bytes the reader stored before the port closed are still the caller's; a port
+        // that has nothing left refuses, so a loop reading until a refusal ends.
+        if (ClosedOrClosing() && !ring->Empty()) return TakeHeld(out, len);
+        return YbErrPortClosed;
+    }
+    YbWholeSecondTimer timer(timeoutMs);
+    int i = 0;
+    if (!IsOpened()) return TakeHeld(out, len);
     for (;;) {
         if (timer.Expired()) return i;
         if (i == len) return i;
@@ -185,7 +202,8 @@ int YbThreadIO::Read(void* buf, int len, std::uint32_t timeoutMs) {
         } else {
             out[i++] = ring->Pop();
         }
-        if (!IsOpened()) return i;
+        // The reader may have stored more just before the close: that comes with this read.
+        if (!IsOpened()) return i + TakeHeld(out + i, len - i);
     }
 }
 

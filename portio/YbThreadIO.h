@@ -76,6 +76,10 @@ public:
 protected:
     // True while a reader runs (started but not yet exited).
     bool ReaderRunning() const;
+    // True when the port is closed, or its close thread is closing it.
+    bool ClosedOrClosing();
+    // Takes up to len of the bytes the ring holds, without waiting; the count taken.
+    int TakeHeld(char* out, int len);
     // Sets stopFlag and waits, through Sleep(1), until every reader has exited; the
     // library's Close operations do this before they release the device.
     void StopAndWaitForReader();

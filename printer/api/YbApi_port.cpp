@@ -143,10 +143,14 @@ int YbPort_Discard(YbHandle handle, int count) {
     return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
         // Only the reader-thread ports receive anything.
         auto* port = dynamic_cast<YbThreadIO*>(c.currentIO);
-        if (!port || !port->IsOpened() || !port->CanRead())
-            return static_cast<int>(YbErrPortClosed);
+        if (!port) return static_cast<int>(YbErrPortClosed);
         // The caller is the ring's one consumer, so all that it holds now stays to be taken.
-        const std::uint32_t n = std::min(port->RingSize(), static_cast<std::uint32_t>(count));
+        const std::uint32_t held = port->RingSize();
+        // A closed port still holds what came before the close, to be dropped as it would
+        // be read; with nothing left it refuses.
+        if ((!port->IsOpened() || !port->CanRead()) && held == 0)
+            return static_cast<int>(YbErrPortClosed);
+        const std::uint32_t n = std::min(held, static_cast<std::uint32_t>(count));
         port->Discard(n);
         return static_cast<int>(n);
     });

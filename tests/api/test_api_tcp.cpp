@@ -325,6 +325,40 @@ TEST(ApiTcp, AWriteCutShortByItsTimeoutFailsTheCommand) {
     EXPECT_EQ(arrived.find_first_not_of('T'), textPart);
 }
 
+// What came before the printer closed the connection stays to be taken: drops and reads
+// take it in order, and only then refuse, so a loop that reads until a refusal gets every
+// byte and still ends.
+TEST(ApiTcp, BytesThatCameBeforeThePrinterClosedAreStillTaken) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    TcpListener printer;
+    ASSERT_TRUE(printer.ok);
+    YbHandle h = YbPort_OpenTcp("127.0.0.1", printer.port, 5000);
+    ASSERT_NE(h, nullptr);
+    int conn = printer.Accept();
+    ASSERT_GE(conn, 0);
+    WindowSide window;
+    ASSERT_EQ(YbPort_SetClosedCallback(h, &WindowSide::OnClosed, &window), 1);
+    testing::internal::CaptureStdout();  // the close thread's debug lines
+    ASSERT_TRUE(SendAll(conn, "ANSWER"));
+    ::close(conn);
+    ASSERT_TRUE(WaitFor([&] { return window.closed.load() == 1; }));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(YbPort_Write(h, "x", 1, 1000), YbErrPortClosed);
+
+    EXPECT_EQ(YbPort_Discard(h, 1), 1);
+    std::string got;
+    char buf[4];
+    int n = 0;
+    for (int reads = 0; reads < 10 && (n = YbPort_Read(h, buf, sizeof buf, 300)) > 0; ++reads)
+        got.append(buf, static_cast<std::size_t>(n));
+    EXPECT_EQ(got, "NSWER");
+    EXPECT_EQ(n, YbErrPortClosed);
+    EXPECT_EQ(YbPort_Discard(h, 1), YbErrPortClosed);
+    YbPort_Close(h);
+    EXPECT_EQ(window.closed.load(), 1);
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
 // Dropping received bytes takes what the ring holds, in order, and never waits for more.
 TEST(ApiTcp, DiscardDropsWhatHasArrivedWithoutWaiting) {
     TESSURO_REQUIRE_PRIVATE_NETWORK();

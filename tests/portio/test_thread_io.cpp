@@ -205,6 +205,67 @@ TEST(ThreadIO, ReadReturnsWhatCameOnceItsWholeSecondsRunOut) {
     port.Close();
 }
 
+// A device whose bytes come, and whose port then closes, while a read waits for them: the
+// first wait of the reading thread brings both.
+class ClosesWhileAReadWaits : public ScriptedDevice {
+public:
+    std::atomic<std::thread::id> readingThread{};
+    void Sleep(int ms) override {
+        if (std::this_thread::get_id() == readingThread.load() && !closed.exchange(true)) {
+            Feed("abc");
+            WaitFor([&] { return RingSize() == 3; });
+            Close();
+            return;
+        }
+        ScriptedDevice::Sleep(ms);
+    }
+
+private:
+    std::atomic<bool> closed{false};
+};
+
+TEST(ThreadIO, AReadWaitingWhenThePortClosesTakesWhatCameBefore) {
+    ClosesWhileAReadWaits port;
+    port.StartReadThread();
+    port.readingThread.store(std::this_thread::get_id());
+    char buf[8] = {};
+    EXPECT_EQ(port.Read(buf, 8, 5000), 3);
+    EXPECT_EQ(std::string(buf, 3), "abc");
+    EXPECT_FALSE(port.IsOpened());
+    EXPECT_EQ(port.Read(buf, 8, 0), YbErrPortClosed);
+}
+
+// A device whose close, on the close thread, holds on after its reader has gone until the
+// test lets it finish: the port is still open then, but it is closing.
+class HeldClose : public ScriptedDevice {
+public:
+    std::atomic<bool> closing{false};
+    std::atomic<bool> release{false};
+    void Close() override {
+        StopAndWaitForReader();
+        closing.store(true);
+        WaitFor([&] { return release.load(); });
+        ScriptedDevice::Close();
+    }
+};
+
+TEST(ThreadIO, AReadWhileTheCloseThreadClosesTakesWhatCameBefore) {
+    HeldClose port;
+    port.Feed("xy");
+    port.FeedResult(-1);
+    ::testing::internal::CaptureStdout();  // the close thread's debug lines
+    port.StartReadThread();
+    ASSERT_TRUE(WaitFor([&] { return port.closing.load(); }));
+    EXPECT_TRUE(port.IsOpened());
+    char buf[4] = {};
+    EXPECT_EQ(port.Read(buf, 4, 0), 2);
+    EXPECT_EQ(std::string(buf, 2), "xy");
+    EXPECT_EQ(port.Read(buf, 4, 0), YbErrPortClosed);
+    port.release.store(true);
+    ASSERT_TRUE(WaitFor([&] { return port.GetCounters().closeDone == 1; }));
+    ::testing::internal::GetCapturedStdout();
+}
+
 TEST(ThreadIO, ReadRefusesAPortWithoutARunningReader) {
     ScriptedDevice port;
     char buf[4];
@@ -305,6 +366,15 @@ TEST_P(FailingDevice, ClosesThePortOnTheCloseThreadWithOneCallback) {
     char buf[4];
     EXPECT_EQ(port.Read(buf, 2, 0), YbErrPortClosed);
     port.open.store(false);
+    // What the ring held when the port closed is still read, first; then the port refuses.
+    // (A reader already waiting in its device read stores the z before it finds the port
+    // unreadable.)
+    const int left = port.Read(buf, 4, 0);
+    ASSERT_GE(left, 2);
+    const std::string held(buf, static_cast<std::size_t>(left));
+    EXPECT_TRUE(held == "xy" || (GetParam() == Failure::PortTurnsUnreadable && held == "xyz"))
+        << held;
+    EXPECT_EQ(port.Read(buf, 4, 0), YbErrPortClosed);
 
     // The close guard is down again: a later close of the reopened port closes it.
     closed.throws.store(false);
