@@ -19,6 +19,7 @@ bool YbMemoryIO::Open(const char* name) {
 }
 
 bool YbMemoryIO::IsOpened() {
+    std::lock_guard<std::mutex> hold(lock);
     return buffer != nullptr;
 }
 bool YbMemoryIO::CanRead() {
@@ -26,6 +27,7 @@ bool YbMemoryIO::CanRead() {
 }
 
 void YbMemoryIO::Close() {
+    std::lock_guard<std::mutex> hold(lock);
     if (buffer) {
         std::free(buffer);
         buffer = nullptr;
@@ -35,6 +37,7 @@ void YbMemoryIO::Close() {
 }
 
 bool YbMemoryIO::Create(int n) {
+    std::lock_guard<std::mutex> hold(lock);
     if (n != 0) {
         // A second Create replaces the block; the old one is released, not leaked.
         if (buffer) {
@@ -53,16 +56,20 @@ bool YbMemoryIO::Create(int n) {
 }
 
 const char* YbMemoryIO::GetBuffer() {
+    std::lock_guard<std::mutex> hold(lock);
     return buffer;
 }
 int YbMemoryIO::GetLength() {
+    std::lock_guard<std::mutex> hold(lock);
     return length;
 }
 void YbMemoryIO::Reset() {
+    std::lock_guard<std::mutex> hold(lock);
     length = 0;
 }
 
 int YbMemoryIO::RawWrite(const void* buf, int len, std::uint32_t) {
+    std::lock_guard<std::mutex> hold(lock);
     if (!buffer) return YbErrPortClosed;
     // Whole or nothing, compared without wrapping.
     if (len < 0 || len > capacity - length) return YbErrPortClosed;

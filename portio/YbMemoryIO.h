@@ -1,6 +1,8 @@
 #pragma once
 // A write-only port that captures everything written to it in one fixed-size block.
 
+#include <mutex>
+
 #include "YbIO.h"
 
 class YbMemoryIO : public virtual YbIO {
@@ -24,4 +26,7 @@ private:
     int capacity = 0;
     char* buffer = nullptr;
     int length = 0;
+    // Writers on several threads append to one block: each write lands whole, after the
+    // others, and the fields are never seen half changed.
+    std::mutex lock;
 };

@@ -4,6 +4,8 @@
 // the table's lock. The handle is only compared with the registered pointers, never
 // dereferenced, until the reference is held.
 
+#include <mutex>
+
 #include "YbApi.h"
 #include "YbHandleTable.h"
 #include "YbPortContext.h"
@@ -29,6 +31,16 @@ R YbWithContext(YbHandle handle, R failure, Work&& work) noexcept {
     R result = YbNoThrow(failure, [&] { return work(*context); });
     YbNoThrow(false, [&] { return table.Release(context); });
     return result;
+}
+
+// A call that takes received bytes: its work holds the context's consumer lock, so that
+// calls on one handle from several threads take turns at the port's ring.
+template <typename R, typename Work>
+R YbWithConsumer(YbHandle handle, R failure, Work&& work) noexcept {
+    return YbWithContext(handle, failure, [&](YbPortContext& c) {
+        std::lock_guard<std::mutex> lock(c.consumerLock);
+        return work(c);
+    });
 }
 
 template <typename Work>

@@ -133,18 +133,18 @@ void YbPort_Close(YbHandle handle) {
 
 int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs) {
     if (len < 0 || (!buf && len > 0)) return YbErrPortClosed;
-    return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
+    return YbWithConsumer(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
         return c.currentIO->Read(buf, len, static_cast<std::uint32_t>(timeoutMs));
     });
 }
 
 int YbPort_Discard(YbHandle handle, int count) {
     if (count < 0) return YbErrPortClosed;
-    return YbWithContext(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
+    return YbWithConsumer(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
         // Only the reader-thread ports receive anything.
         auto* port = dynamic_cast<YbThreadIO*>(c.currentIO);
         if (!port) return static_cast<int>(YbErrPortClosed);
-        // The caller is the ring's one consumer, so all that it holds now stays to be taken.
+        // The caller is the ring's one consumer now, so all that it holds stays to be taken.
         const std::uint32_t held = port->RingSize();
         // A closed port still holds what came before the close, to be dropped as it would
         // be read; with nothing left it refuses.

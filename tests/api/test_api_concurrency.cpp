@@ -196,4 +196,159 @@ TEST(ApiConcurrency, AnsweredChecksWhileOtherThreadsSetAndDrawOnTheHandle) {
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
 
+// The bytes a printer on loopback sends, taken from one TCP handle by two threads at once:
+// both read, or one reads and the other drops. Every byte goes to exactly one of them.
+TEST(ApiConcurrency, EveryReceivedByteGoesToExactlyOneOfTwoThreads) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    constexpr long kBytes = 300000;
+    std::string sent(static_cast<std::size_t>(kBytes), '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>(i % 251);
+    for (bool secondDrops : {false, true}) {
+        SCOPED_TRACE(secondDrops ? "a reader and a dropper" : "two readers");
+        TcpListener listener;
+        ASSERT_TRUE(listener.ok);
+        YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
+        ASSERT_NE(h, nullptr);
+        int conn = listener.Accept();
+        ASSERT_GE(conn, 0);
+        std::thread sender([&] { SendAll(conn, sent); });
+
+        std::atomic<long> taken{0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::string readBy[2];
+        std::vector<std::thread> takers;
+        for (int t = 0; t < 2; ++t) {
+            takers.emplace_back([&, t] {
+                char buf[512];
+                while (taken.load() < kBytes && std::chrono::steady_clock::now() < deadline) {
+                    if (t == 1 && secondDrops) {
+                        int n = YbPort_Discard(h, 700);
+                        if (n > 0) taken.fetch_add(n);
+                        if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    } else {
+                        int n = YbPort_Read(h, buf, sizeof buf, 0);
+                        if (n <= 0) continue;
+                        readBy[t].append(buf, static_cast<std::size_t>(n));
+                        taken.fetch_add(n);
+                    }
+                }
+            });
+        }
+        for (std::thread& t : takers)
+            t.join();
+        sender.join();
+        EXPECT_EQ(taken.load(), kBytes);
+        if (!secondDrops) {
+            std::map<char, long> sentCounts, readCounts;
+            for (char c : sent)
+                ++sentCounts[c];
+            for (const std::string& r : readBy)
+                for (char c : r)
+                    ++readCounts[c];
+            EXPECT_TRUE(readCounts == sentCounts);
+        }
+        YbPort_Close(h);
+        ::close(conn);
+    }
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+// Transaction checks and status queries from four threads on one TCP handle, every one of
+// them answered by the printer: each query takes its own answer.
+TEST(ApiConcurrency, QueriesFromFourThreadsEachTakeTheirOwnAnswer) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    constexpr int kThreads = 4;
+    constexpr int kRoundsEach = 6;  // a check and a status query in each round
+    const int kStatus = 0x12121216;
+    TcpListener listener;
+    ASSERT_TRUE(listener.ok);
+    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
+    ASSERT_NE(h, nullptr);
+    int conn = listener.Accept();
+    ASSERT_GE(conn, 0);
+    std::vector<Reaction> answers;
+    for (unsigned i = 0; i < 10; ++i) {
+        Reaction r = Reaction::Reply(TicketRequest(i), Printed(i), 20);
+        r.times = -1;
+        answers.push_back(r);
+    }
+    Reaction status = Reaction::Reply(kStatusRequest, Hex("16 12 12 12"), 20);
+    status.times = -1;
+    answers.push_back(status);
+    RemotePrinter printer(
+        conn, [] {}, answers);
+    printer.Start();
+
+    std::vector<std::vector<int>> checks(kThreads), statuses(kThreads);
+    testing::internal::CaptureStdout();  // the checks' debug lines
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kRoundsEach; ++i) {
+                    checks[t].push_back(YbPos_QueryPrintResult(h, 3000));
+                    statuses[t].push_back(YbPos_QueryPrinterStatus(h, 3000));
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+    }
+    testing::internal::GetCapturedStdout();
+    printer.Drain();
+
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(checks[t], std::vector<int>(kRoundsEach, 0)) << "thread " << t;
+        EXPECT_EQ(statuses[t], std::vector<int>(kRoundsEach, kStatus)) << "thread " << t;
+    }
+    EXPECT_EQ(Uses(CheckIndices(printer.Received())), IndicesOfChecks(kThreads * kRoundsEach));
+    YbPort_Close(h);
+    printer.Stop();
+    ::close(conn);
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+// Records written from four threads to one memory handle: each lands whole, once.
+TEST(ApiConcurrency, RecordsWrittenFromFourThreadsToOneMemoryHandleAllLandWhole) {
+    constexpr int kThreads = 4;
+    constexpr int kRecordsEach = 2000;
+    constexpr int kRecord = 8;
+    YbHandle h = YbPort_OpenMemory(kThreads * kRecordsEach * kRecord);
+    ASSERT_NE(h, nullptr);
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kRecordsEach; ++i) {
+                char record[kRecord] = {static_cast<char>(t),
+                                        static_cast<char>(i & 0xFF),
+                                        static_cast<char>(i >> 8),
+                                        'R',
+                                        'E',
+                                        'C',
+                                        'O',
+                                        'K'};
+                if (YbPort_Write(h, record, kRecord, 1000) != kRecord) failed.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    ASSERT_EQ(YbPort_GetMemoryLength(h), kThreads * kRecordsEach * kRecord);
+    const std::string all(YbPort_GetMemoryBuffer(h), kThreads * kRecordsEach * kRecord);
+    std::map<std::pair<int, int>, int> seen;
+    for (std::size_t at = 0; at < all.size(); at += kRecord) {
+        EXPECT_EQ(all.compare(at + 3, 5, "RECOK"), 0) << at;
+        const int t = static_cast<unsigned char>(all[at]);
+        const int i = static_cast<unsigned char>(all[at + 1]) |
+                      (static_cast<unsigned char>(all[at + 2]) << 8);
+        ++seen[{t, i}];
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecordsEach));
+    YbPort_Close(h);
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
 }  // namespace
