@@ -224,11 +224,13 @@ TEST(ApiConcurrency, EveryReceivedByteGoesToExactlyOneOfTwoThreads) {
                 while (taken.load() < kBytes && std::chrono::steady_clock::now() < deadline) {
                     if (t == 1 && secondDrops) {
                         int n = YbPort_Discard(h, 700);
+                        if (n < 0) break;
                         if (n > 0) taken.fetch_add(n);
                         if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
                     } else {
                         int n = YbPort_Read(h, buf, sizeof buf, 0);
-                        if (n <= 0) continue;
+                        if (n < 0) break;
+                        if (n == 0) continue;
                         readBy[t].append(buf, static_cast<std::size_t>(n));
                         taken.fetch_add(n);
                     }
@@ -237,7 +239,9 @@ TEST(ApiConcurrency, EveryReceivedByteGoesToExactlyOneOfTwoThreads) {
         }
         for (std::thread& t : takers)
             t.join();
+        YbPort_Close(h);  // a sender still blocked on bytes nobody takes fails now
         sender.join();
+        ::close(conn);
         EXPECT_EQ(taken.load(), kBytes);
         if (!secondDrops) {
             std::map<char, long> sentCounts, readCounts;
@@ -248,8 +252,6 @@ TEST(ApiConcurrency, EveryReceivedByteGoesToExactlyOneOfTwoThreads) {
                     ++readCounts[c];
             EXPECT_TRUE(readCounts == sentCounts);
         }
-        YbPort_Close(h);
-        ::close(conn);
     }
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
