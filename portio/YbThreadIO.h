@@ -50,6 +50,8 @@ public:
 
     using YbIO::Read;
     void ClearRecv() override;
+    // Takes bytes from the ring. A port that has closed still gives what the ring held
+    // when it closed, and refuses only once nothing is left.
     int Read(void* buf, int len, std::uint32_t timeoutMs) override;
 
     virtual void StartReadThread();

@@ -51,7 +51,8 @@ YbHandle YbPort_OpenBle(const char* address);
 void YbPort_Close(YbHandle handle);
 int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs);
 /* Drops up to count of the received bytes the port holds at this moment, without waiting
-   for more; returns the number dropped, or -1 for a port that cannot be read. */
+   for more; returns the number dropped, or -1 for a port that cannot be read (one that
+   receives nothing, or one that has closed with nothing left). */
 int YbPort_Discard(YbHandle handle, int count);
 int YbPort_Write(YbHandle handle, const void* buf, int len, int timeoutMs);
 void YbPort_Flush(YbHandle handle);
