@@ -148,6 +148,17 @@ std::string Printed(unsigned i) {
     return Hex("37 22") + std::string(1, static_cast<char>(i)) + Hex("00 00 00 00");
 }
 
+// The printer's answer "printed" to each check index 0 to 9, as often as it is asked.
+std::vector<Reaction> PrintedAnswers() {
+    std::vector<Reaction> answers;
+    for (unsigned i = 0; i < 10; ++i) {
+        Reaction r = Reaction::Reply(TicketRequest(i), Printed(i), 20);
+        r.times = -1;
+        answers.push_back(r);
+    }
+    return answers;
+}
+
 // Checks that a printer on loopback answers, while other threads set and draw on the same
 // TCP handle. One thread checks: the answers come through the port's ring, which has room
 // for one reader only.
@@ -160,12 +171,7 @@ TEST(ApiConcurrency, AnsweredChecksWhileOtherThreadsSetAndDrawOnTheHandle) {
     ASSERT_NE(h, nullptr);
     int conn = listener.Accept();
     ASSERT_GE(conn, 0);
-    std::vector<Reaction> answers;
-    for (unsigned i = 0; i < 10; ++i) {
-        Reaction r = Reaction::Reply(TicketRequest(i), Printed(i), 20);
-        r.times = -1;
-        answers.push_back(r);
-    }
+    std::vector<Reaction> answers = PrintedAnswers();
     RemotePrinter printer(
         conn, [] {}, answers);
     printer.Start();
@@ -269,12 +275,7 @@ TEST(ApiConcurrency, QueriesFromFourThreadsEachTakeTheirOwnAnswer) {
     ASSERT_NE(h, nullptr);
     int conn = listener.Accept();
     ASSERT_GE(conn, 0);
-    std::vector<Reaction> answers;
-    for (unsigned i = 0; i < 10; ++i) {
-        Reaction r = Reaction::Reply(TicketRequest(i), Printed(i), 20);
-        r.times = -1;
-        answers.push_back(r);
-    }
+    std::vector<Reaction> answers = PrintedAnswers();
     Reaction status = Reaction::Reply(kStatusRequest, Hex("16 12 12 12"), 20);
     status.times = -1;
     answers.push_back(status);
