@@ -1,8 +1,8 @@
 // The fast conversion and run-length paths against plain reference forms of the same rules,
 // written pixel by pixel and byte by byte: on random images of every small width, with row
 // padding, in every pixel format and binarisation method, and on the benchmark's receipt
-// picture. Every buffer handed in is exactly as long as it must be, so that a read or write
-// past it shows under AddressSanitizer.
+// picture; the JBIG bands against the two-pass form. Every buffer handed in is exactly as
+// long as it must be, so that a read or write past it shows under AddressSanitizer.
 
 #include <gtest/gtest.h>
 
