@@ -13,6 +13,10 @@
 #include "YbMallocPtr.h"
 #include "YbRaster.h"
 
+extern "C" {
+#include <jbig85.h>
+}
+
 namespace {
 
 using tessuro::bench::kReceiptHeight;
@@ -211,6 +215,52 @@ void BM_BuildRunLengthLines(benchmark::State& state) {
     state.counters["command_bytes"] = length;
 }
 BENCHMARK(BM_BuildRunLengthLines);
+
+// Baseline: one JBIG-KIT encode of the whole picture, kept in a buffer presized for it, in
+// stripes as high as those of one band of the given height: the band's height, or the
+// stripe height a fresh encoder picks for the band when that is lower.
+struct WholeBie {
+    std::vector<std::uint8_t> bytes;
+    std::size_t size = 0;
+};
+
+void KeepBie(unsigned char* start, std::size_t len, void* context) {
+    auto* bie = static_cast<WholeBie*>(context);
+    if (len > bie->bytes.size() - bie->size) bie->bytes.resize(2 * (bie->size + len));
+    std::memcpy(bie->bytes.data() + bie->size, start, len);
+    bie->size += len;
+}
+
+void IgnoreBie(unsigned char*, std::size_t, void*) {}
+
+void BM_EncodeJbigWhole(benchmark::State& state) {
+    const std::vector<std::uint8_t>& rows = MonoPicture();
+    const int bank = static_cast<int>(state.range(0));
+    const unsigned long width = kRowBytes * 8;
+    jbg85_enc_state band;
+    jbg85_enc_init(&band, width, static_cast<unsigned long>(bank), IgnoreBie, nullptr);
+    const unsigned long stripe = band.l0 < static_cast<unsigned long>(bank) ? band.l0 : bank;
+    WholeBie bie;
+    bie.bytes.resize(rows.size());
+    auto row = [&](int y) {
+        return const_cast<unsigned char*>(rows.data() +
+                                          static_cast<std::size_t>(y < 0 ? 0 : y) * kRowBytes);
+    };
+    for (auto _ : state) {
+        bie.size = 0;
+        jbg85_enc_state whole;
+        jbg85_enc_init(&whole, width, kHeight, KeepBie, &bie);
+        jbg85_enc_options(&whole, 0, stripe, -1);
+        for (int y = 0; y < kHeight; ++y)
+            jbg85_enc_lineout(&whole, row(y), row(y - 1), row(y - 2));
+        benchmark::DoNotOptimize(bie.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, rows.size());
+    state.counters["bie_bytes"] = static_cast<double>(bie.size);
+    state.counters["stripe_rows"] = static_cast<double>(stripe);
+}
+BENCHMARK(BM_EncodeJbigWhole)->Arg(24)->Arg(255);
 
 void BM_BuildJbigBands(benchmark::State& state) {
     const std::vector<std::uint8_t>& rows = MonoPicture();

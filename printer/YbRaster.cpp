@@ -1,5 +1,6 @@
 #include "YbRaster.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,99 @@ void CollectBie(unsigned char* start, std::size_t len, void* context) {
             sink->overflow = true;
     }
     sink->total += len;
+}
+
+// A BIE starts with its 20-byte header.
+constexpr std::int64_t kBieHeaderBytes = 20;
+
+// One band as one BIE through a fresh encoder, handed to out in pieces in order.
+void EncodeBand(int rowBytes, int widthDots, int rowsInBand, const std::uint8_t* bandRows,
+                void (*out)(unsigned char*, std::size_t, void*), void* context) {
+    jbg85_enc_state state;
+    jbg85_enc_init(&state, static_cast<unsigned long>(widthDots),
+                   static_cast<unsigned long>(rowsInBand), out, context);
+    jbg85_enc_options(&state, 0, 0, -1);
+    // The encoder does not read the rows above a band's first two rows; it is handed the
+    // first row there rather than pointers before the band.
+    auto row = [&](int y) {
+        return const_cast<unsigned char*>(Row(bandRows, y < 0 ? 0 : y, rowBytes));
+    };
+    for (int y = 0; y < rowsInBand; ++y)
+        jbg85_enc_lineout(&state, row(y), row(y - 1), row(y - 2));
+}
+
+// The JBIG command as its bands are encoded: the pieces of each BIE appended to one buffer,
+// which doubles when full. A band is bounded by its 16-bit length field and the command by
+// INT_MAX; past either bound, or when memory runs out, nothing more is kept and the build
+// fails.
+struct CommandSink {
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    std::size_t limit = 0;  // the end of the band being encoded
+    std::size_t end = 0;    // min(capacity, limit): appends below it need no check
+    bool failed = false;
+
+    ~CommandSink() { std::free(data); }
+
+    bool Start(std::size_t initial) {
+        capacity = initial < 64 ? 64 : initial;
+        data = static_cast<std::uint8_t*>(std::malloc(capacity));
+        return data || Fail();
+    }
+
+    // Places the band's 8-byte header, to be written once the band's BIE is complete.
+    bool BeginBand() {
+        const std::size_t most = static_cast<std::size_t>(INT_MAX);
+        limit = size + 8 + static_cast<std::size_t>(kMax16 - 3);
+        if (limit > most) limit = most;
+        if (!Room(8)) return false;
+        size += 8;
+        return true;
+    }
+
+    // Makes room for len more bytes; false (and failed) beyond the band's bound or without
+    // memory.
+    bool Room(std::size_t len) {
+        if (failed) return false;
+        if (len > limit - size) return Fail();
+        if (len > capacity - size) {
+            std::size_t grown = capacity;
+            while (len > grown - size)
+                grown = grown > limit / 2 ? limit : grown * 2;
+            auto* moved = static_cast<std::uint8_t*>(std::realloc(data, grown));
+            if (!moved) return Fail();
+            data = moved;
+            capacity = grown;
+        }
+        end = capacity < limit ? capacity : limit;
+        return true;
+    }
+
+    // Nothing more is appended: a later, smaller piece placed after a gap would make a
+    // corrupt entity.
+    bool Fail() {
+        failed = true;
+        end = size;
+        return false;
+    }
+
+    // Hands the command over, trimmed to its length; null when the build failed.
+    std::uint8_t* Finish(std::size_t* length) {
+        if (failed || size == 0) return nullptr;
+        auto* trimmed = static_cast<std::uint8_t*>(std::realloc(data, size));
+        std::uint8_t* cmd = trimmed ? trimmed : data;
+        data = nullptr;
+        *length = size;
+        return cmd;
+    }
+};
+
+void AppendBie(unsigned char* start, std::size_t len, void* context) {
+    auto* sink = static_cast<CommandSink*>(context);
+    if (len > sink->end - sink->size && !sink->Room(len)) return;
+    std::memcpy(sink->data + sink->size, start, len);
+    sink->size += len;
 }
 
 // Run-length rows are read a word at a time: eight byte-to-byte comparisons in a 64-bit
@@ -400,17 +494,7 @@ bool EncodeJbigBand(int rowBytes, int widthDots, int rowsInBand, const std::uint
     if (static_cast<std::int64_t>(widthDots) > static_cast<std::int64_t>(rowBytes) * 8)
         return false;
     BieSink sink{out, out ? capacity : 0};
-    jbg85_enc_state state;
-    jbg85_enc_init(&state, static_cast<unsigned long>(widthDots),
-                   static_cast<unsigned long>(rowsInBand), CollectBie, &sink);
-    jbg85_enc_options(&state, 0, 0, -1);
-    // The encoder does not read the rows above a band's first two rows; it is handed the
-    // first row there rather than pointers before the band.
-    auto row = [&](int y) {
-        return const_cast<unsigned char*>(Row(bandRows, y < 0 ? 0 : y, rowBytes));
-    };
-    for (int y = 0; y < rowsInBand; ++y)
-        jbg85_enc_lineout(&state, row(y), row(y - 1), row(y - 2));
+    EncodeBand(rowBytes, widthDots, rowsInBand, bandRows, CollectBie, &sink);
     if (bieLength) *bieLength = sink.total;
     return !sink.overflow;
 }
@@ -422,44 +506,37 @@ std::uint8_t* BuildJbigBands(int rowBytes, int height, const std::uint8_t* rows,
     if (width > kMax16) return nullptr;
     int bandRows = bankHeight < kMaxJbigBandRows ? bankHeight : kMaxJbigBandRows;
 
-    std::int64_t total = 0;
+    // Each band is encoded once, straight after its header's place in a buffer that grows;
+    // the header is written when the band's length is known. The buffer starts at a guess of
+    // a quarter of the rows, at most 1 MiB.
+    const std::int64_t bands = (static_cast<std::int64_t>(height) + bandRows - 1) / bandRows;
+    const std::int64_t guess =
+        static_cast<std::int64_t>(rowBytes) * height / 4 + bands * (8 + kBieHeaderBytes);
+    CommandSink sink;
+    if (!sink.Start(static_cast<std::size_t>(std::min<std::int64_t>(guess, 1 << 20))))
+        return nullptr;
     for (int y = 0; y < height; y += bandRows) {
         int n = height - y < bandRows ? height - y : bandRows;
-        std::size_t bie = 0;
-        EncodeJbigBand(rowBytes, static_cast<int>(width), n, Row(rows, y, rowBytes), nullptr, 0,
-                       &bie);
-        if (bie == 0 || static_cast<std::int64_t>(bie) + 3 > kMax16) return nullptr;
-        total += static_cast<std::int64_t>(bie) + 8;
-        if (total > INT_MAX) return nullptr;
-        if (height - y <= bandRows) break;
-    }
-    std::uint8_t* cmd = Allocate(total);
-    if (!cmd) return nullptr;
-    std::uint8_t* p = cmd;
-    std::uint8_t* end = cmd + total;
-    for (int y = 0; y < height; y += bandRows) {
-        int n = height - y < bandRows ? height - y : bandRows;
-        std::size_t bie = 0;
-        bool fitted = EncodeJbigBand(rowBytes, static_cast<int>(width), n, Row(rows, y, rowBytes),
-                                     p + 8, static_cast<std::size_t>(end - (p + 8)), &bie);
-        if (!fitted) {
-            // The encoder gave a different length the second time: never send that.
-            std::free(cmd);
-            return nullptr;
+        const std::size_t header = sink.size;
+        if (!sink.BeginBand()) break;
+        EncodeBand(rowBytes, static_cast<int>(width), n, Row(rows, y, rowBytes), AppendBie, &sink);
+        if (sink.failed) break;
+        const std::size_t bie = sink.size - header - 8;
+        if (bie == 0) {
+            sink.Fail();
+            break;
         }
+        std::uint8_t* p = sink.data + header;
         p[0] = 0x1F;
         p[1] = 0x28;
         p[2] = 0x4A;
         Put16(p + 3, static_cast<std::int64_t>(bie) + 3);
         Put16(p + 5, width);
         p[7] = static_cast<std::uint8_t>(n);
-        p += 8 + bie;
         if (height - y <= bandRows) break;
     }
-    if (p != end) {
-        std::free(cmd);
-        return nullptr;
-    }
-    if (outLength) *outLength = static_cast<int>(total);
+    std::size_t total = 0;
+    std::uint8_t* cmd = sink.Finish(&total);
+    if (cmd && outLength) *outLength = static_cast<int>(total);
     return cmd;
 }

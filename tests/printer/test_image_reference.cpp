@@ -1,8 +1,8 @@
 // The fast conversion and run-length paths against plain reference forms of the same rules,
 // written pixel by pixel and byte by byte: on random images of every small width, with row
 // padding, in every pixel format and binarisation method, and on the benchmark's receipt
-// picture. Every buffer handed in is exactly as long as it must be, so that a read or write
-// past it shows under AddressSanitizer.
+// picture; the JBIG bands against the two-pass form. Every buffer handed in is exactly as
+// long as it must be, so that a read or write past it shows under AddressSanitizer.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,10 @@
 #include "YbImage.h"
 #include "YbMallocPtr.h"
 #include "YbRaster.h"
+
+extern "C" {
+#include <jbig85.h>
+}
 
 namespace {
 
@@ -116,6 +120,54 @@ Bytes RefRunLengthLines(const Bytes& rows, int rowBytes, int height) {
         cmd.insert(cmd.end(), {0x1F, 0x28, 0x50, static_cast<std::uint8_t>(payload.size() & 0xFF),
                                static_cast<std::uint8_t>(payload.size() >> 8)});
         cmd.insert(cmd.end(), payload.begin(), payload.end());
+    }
+    return cmd;
+}
+
+// JBIG bands in two passes straight through JBIG-KIT: each band counted by one fresh
+// encoder, then encoded again by another into a buffer of exactly the counted size.
+void CountBie(unsigned char*, std::size_t len, void* context) {
+    *static_cast<std::size_t*>(context) += len;
+}
+
+void FillBie(unsigned char* start, std::size_t len, void* context) {
+    auto* out = static_cast<Bytes*>(context);
+    out->insert(out->end(), start, start + len);
+}
+
+void RefEncodeBand(const std::uint8_t* band, int rowBytes, int rows,
+                   void (*out)(unsigned char*, std::size_t, void*), void* context) {
+    jbg85_enc_state state;
+    jbg85_enc_init(&state, static_cast<unsigned long>(rowBytes) * 8,
+                   static_cast<unsigned long>(rows), out, context);
+    jbg85_enc_options(&state, 0, 0, -1);
+    auto row = [&](int y) {
+        return const_cast<unsigned char*>(band + static_cast<std::size_t>(y < 0 ? 0 : y) *
+                                                     static_cast<std::size_t>(rowBytes));
+    };
+    for (int y = 0; y < rows; ++y)
+        jbg85_enc_lineout(&state, row(y), row(y - 1), row(y - 2));
+}
+
+Bytes RefJbigBands(const Bytes& rows, int rowBytes, int height, int bankHeight) {
+    const int bandRows = bankHeight < 255 ? bankHeight : 255;
+    Bytes cmd;
+    for (int y = 0; y < height; y += bandRows) {
+        const int n = height - y < bandRows ? height - y : bandRows;
+        const std::uint8_t* band = &rows[static_cast<std::size_t>(y) * rowBytes];
+        std::size_t counted = 0;
+        RefEncodeBand(band, rowBytes, n, CountBie, &counted);
+        Bytes bie;
+        bie.reserve(counted);
+        RefEncodeBand(band, rowBytes, n, FillBie, &bie);
+        EXPECT_EQ(bie.size(), counted);
+        const std::size_t s = bie.size() + 3;
+        const int dots = rowBytes * 8;
+        cmd.insert(cmd.end(),
+                   {0x1F, 0x28, 0x4A, static_cast<std::uint8_t>(s & 0xFF),
+                    static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(dots & 0xFF),
+                    static_cast<std::uint8_t>(dots >> 8), static_cast<std::uint8_t>(n)});
+        cmd.insert(cmd.end(), bie.begin(), bie.end());
     }
     return cmd;
 }
@@ -276,6 +328,49 @@ TEST(FastPathsAsReference, TheBenchmarkReceiptPicture) {
             }
         ExpectConversionAsReference(pixels, kReceiptWidth, kReceiptHeight, bytesPerLine, format,
                                     ErrorDiffusion);
+    }
+}
+
+struct JbigPicture {
+    int width, height, bankHeight, method;
+};
+
+// JBIG bands, each encoded once, against the two-pass form, on pictures converted as the
+// compressed raster command converts them: the benchmark's picture and its own band heights,
+// one dot, one row, widths that are not a multiple of 8, and last bands shorter than the
+// others.
+TEST(FastPathsAsReference, JbigBandsAsTheTwoPassForm) {
+    using tessuro::bench::kReceiptHeight;
+    using tessuro::bench::kReceiptWidth;
+    const JbigPicture pictures[] = {
+        {kReceiptWidth, kReceiptHeight, 24, Dithering},
+        {kReceiptWidth, kReceiptHeight, 255, Dithering},  // the last band 195 rows
+        {1, 1, 24, Thresholding},
+        {1, 1, 1, ErrorDiffusion},
+        {40, 1, 24, ErrorDiffusion},
+        {13, 50, 24, ErrorDiffusion},  // 16 dots, the last band 2 rows
+        {1001, 7, 3, Dithering},       // 1008 dots, the last band 1 row
+        {100, 600, 300, ErrorDiffusion},
+        {kReceiptWidth, 5, 1, Dithering},
+    };
+    for (const JbigPicture& pic : pictures) {
+        SCOPED_TRACE("width " + std::to_string(pic.width) + " height " +
+                     std::to_string(pic.height) + " bank " + std::to_string(pic.bankHeight));
+        const Bytes gray = tessuro::bench::ReceiptPicture(pic.width, pic.height);
+        int length = -1, rowBytes = -1;
+        YbMallocPtr mono(ImageToMono(gray.data(), pic.width, pic.height, pic.width, Gray8,
+                                     pic.method, &length, &rowBytes));
+        ASSERT_TRUE(mono);
+        YbMallocPtr cleared(ClearPadBits(rowBytes, pic.width, pic.height, mono.get()));
+        ASSERT_TRUE(cleared);
+        const Bytes rows(cleared.get(), cleared.get() + length);
+        int cmdLength = -1;
+        YbMallocPtr cmd(
+            BuildJbigBands(rowBytes, pic.height, rows.data(), pic.bankHeight, &cmdLength));
+        ASSERT_TRUE(cmd);
+        const Bytes expected = RefJbigBands(rows, rowBytes, pic.height, pic.bankHeight);
+        ASSERT_EQ(cmdLength, static_cast<int>(expected.size()));
+        ASSERT_EQ(Bytes(cmd.get(), cmd.get() + cmdLength), expected);
     }
 }
 

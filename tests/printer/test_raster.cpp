@@ -288,6 +288,35 @@ TEST(JbigBands, RefusesABadBankHeightAndWidthsBeyondTheField) {
     EXPECT_EQ(BuildJbigBands(72, 0, rows.data(), 24, nullptr), nullptr);
 }
 
+// Noise does not compress: nine rows of it at the widest field (65528 dots) make an entity
+// longer than the band's length field can count, one such row does not.
+TEST(JbigBands, RefusesABandWhoseEntityOutgrowsItsLengthField) {
+    const int rowBytes = 8191, height = 18;
+    std::mt19937 rng(3);
+    Bytes rows(static_cast<std::size_t>(rowBytes) * height, 0x00);
+    for (std::size_t i = rows.size() / 2; i < rows.size(); ++i)
+        rows[i] = static_cast<std::uint8_t>(rng());
+    int length = -1;
+    EXPECT_EQ(BuildJbigBands(rowBytes, height, rows.data(), 24, &length), nullptr);
+    // The white band before the noise fits, which does not save the command.
+    EXPECT_EQ(BuildJbigBands(rowBytes, height, rows.data(), 9, &length), nullptr);
+    EXPECT_EQ(length, -1);
+    YbMallocPtr cmd(BuildJbigBands(rowBytes, height, rows.data(), 1, &length));
+    ASSERT_TRUE(cmd);
+    std::vector<int> counts;
+    std::vector<Bytes> bies = SplitJbigBands(Take(cmd, length), rowBytes, &counts);
+    EXPECT_EQ(counts, std::vector<int>(height, 1));
+    // Too wide for the command-line decoder: the last band is compared with the entity of
+    // its row alone.
+    std::size_t bie = 0;
+    ASSERT_TRUE(
+        EncodeJbigBand(rowBytes, rowBytes * 8, 1, &rows[rows.size() - rowBytes], nullptr, 0, &bie));
+    Bytes expected(bie);
+    ASSERT_TRUE(EncodeJbigBand(rowBytes, rowBytes * 8, 1, &rows[rows.size() - rowBytes],
+                               expected.data(), expected.size(), &bie));
+    EXPECT_EQ(bies.back(), expected);
+}
+
 TEST(EncodeJbigBand, CountsWithoutABufferAndNeverWritesPastTheCapacity) {
     const int rowBytes = 72, height = 24;
     Bytes rows = PictureRows(rowBytes, height, 9);
