@@ -1,5 +1,5 @@
 // The string functions under an installed locale and under a locale name that is not
-// installed (setlocale then returns null and the byte rule applies).
+// installed (the user's locale cannot be made then, and the byte rule applies).
 
 #include <gtest/gtest.h>
 #include <locale.h>
