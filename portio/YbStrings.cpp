@@ -37,20 +37,25 @@ char16_t* WideDup(const char16_t* s) {
 
 namespace {
 
-// The user's default locale (the environment's, read on every conversion) made the calling
-// thread's for the conversion only: the program's locale is never set, since setlocale
-// changes it for every thread while others may be converting or formatting. newlocale
-// fails when the environment names a locale that is not installed, which selects the
-// fallback.
+// The user's default locale, made from the environment on first use and kept for the life
+// of the process: making it for each conversion would load and map the locale's files
+// every time in a program that never set its own locale. Null when the environment names
+// a locale that is not installed, which selects the fallback.
+locale_t UserLocale() {
+    static const locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    return user;
+}
+
+// The user's locale made the calling thread's for one conversion only: the program's
+// locale is never set, since setlocale changes it for every thread while others may be
+// converting or formatting.
 class UserLocaleScope {
 public:
-    UserLocaleScope() : locale_(newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0))) {
+    UserLocaleScope() : locale_(UserLocale()) {
         if (locale_) previous_ = uselocale(locale_);
     }
     ~UserLocaleScope() {
-        if (!locale_) return;
-        uselocale(previous_);
-        freelocale(locale_);
+        if (locale_) uselocale(previous_);
     }
     UserLocaleScope(const UserLocaleScope&) = delete;
     UserLocaleScope& operator=(const UserLocaleScope&) = delete;

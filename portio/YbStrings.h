@@ -13,8 +13,9 @@ char* DupString(const char* s);
 // The same in 16-bit units.
 char16_t* WideDup(const char16_t* s);
 
-// Narrow to wide through the user's default locale, read from the environment on every
-// call and used on the calling thread only: the program's own locale is left as it is.
+// Narrow to wide through the user's default locale, made from the environment on the first
+// conversion and kept for the life of the process, and used on the calling thread only:
+// the program's own locale is left as it is.
 // When the environment names a locale that is not installed, each byte is widened as a
 // signed value (80..FF become FF80..FFFF). Null when the locale cannot convert the whole
 // text (the C locale and a non-ASCII byte, say): a prefix of a name would be another name.

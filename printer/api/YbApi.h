@@ -49,13 +49,27 @@ YbHandle YbPort_OpenBtSppServer(int timeoutMs, char* remoteAddressOut);
 YbHandle YbPort_OpenBle(const char* address);
 
 void YbPort_Close(YbHandle handle);
+/* Reads, drops and queries on one handle take turns at its received bytes, first come first
+   served, so that each byte and each answer goes to one caller. The wait for a turn counts
+   against the call's own time-out: a call whose time-out runs out first gives what it gives
+   for a time-out (a read 0 bytes). */
 int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs);
 /* Drops up to count of the received bytes the port holds at this moment, without waiting
-   for more; returns the number dropped, or -1 for a port that cannot be read (one that
-   receives nothing, or one that has closed with nothing left). */
+   for more or for its turn: while another call on the handle has the turn or waits for it,
+   it drops nothing and returns 0. Otherwise it returns the number dropped, or -1 for a port
+   that cannot be read (one that receives nothing, or one that has closed with nothing
+   left). */
 int YbPort_Discard(YbHandle handle, int count);
 int YbPort_Write(YbHandle handle, const void* buf, int len, int timeoutMs);
 void YbPort_Flush(YbHandle handle);
+/* The read callback runs on the port's reader thread with each chunk as it arrives, before
+   the chunk is stored for YbPort_Read; the closed callback runs on the thread that closes
+   the port: the caller of YbPort_Close, or the port's close thread after a failed read.
+   A callback only hands its work on (to a queue, a flag, another thread) and returns; it
+   never calls this API itself. A read callback that waits holds back every byte behind
+   its chunk, the answers a query on another thread waits for among them, and one that
+   closes its port waits for the thread it runs on; so does a closed callback on the close
+   thread that closes its handle. */
 int YbPort_SetReadCallback(YbHandle handle, YbReadCallback fn, void* user);
 int YbPort_SetClosedCallback(YbHandle handle, YbClosedCallback fn, void* user);
 void YbPort_ResetMemory(YbHandle handle);

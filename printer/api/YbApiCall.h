@@ -4,7 +4,8 @@
 // the table's lock. The handle is only compared with the registered pointers, never
 // dereferenced, until the reference is held.
 
-#include <mutex>
+#include <chrono>
+#include <cstdint>
 
 #include "YbApi.h"
 #include "YbHandleTable.h"
@@ -33,12 +34,34 @@ R YbWithContext(YbHandle handle, R failure, Work&& work) noexcept {
     return result;
 }
 
-// A call that takes received bytes: its work holds the context's consumer lock, so that
-// calls on one handle from several threads take turns at the port's ring.
+// A call that takes received bytes: calls on one handle take turns at the port's ring, so
+// that each byte and each answer goes to one caller. The wait for the turn counts against
+// the call's own time-out: when that runs out first, the call gives `timedOut`, its usual
+// result for a time-out; when the turn comes, the work gets what is left of the time-out.
 template <typename R, typename Work>
-R YbWithConsumer(YbHandle handle, R failure, Work&& work) noexcept {
+R YbWithConsumer(YbHandle handle, R failure, std::uint32_t timeoutMs, R timedOut,
+                 Work&& work) noexcept {
     return YbWithContext(handle, failure, [&](YbPortContext& c) {
-        std::lock_guard<std::mutex> lock(c.consumerLock);
+        using Clock = YbConsumerTurns::Clock;
+        const Clock::time_point start = Clock::now();
+        YbConsumerTurn turn(c.consumerLock,
+                            c.consumerLock.Take(start + std::chrono::milliseconds(timeoutMs)));
+        if (!turn) return timedOut;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const std::uint32_t left =
+            waited >= timeoutMs ? 0u : timeoutMs - static_cast<std::uint32_t>(waited);
+        return work(c, left);
+    });
+}
+
+// The same for a call that does not wait: while another call has the turn or waits for
+// it, it gives `busy` at once.
+template <typename R, typename Work>
+R YbWithConsumerNow(YbHandle handle, R failure, R busy, Work&& work) noexcept {
+    return YbWithContext(handle, failure, [&](YbPortContext& c) {
+        YbConsumerTurn turn(c.consumerLock, c.consumerLock.TryTake());
+        if (!turn) return busy;
         return work(c);
     });
 }

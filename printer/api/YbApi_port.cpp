@@ -133,14 +133,18 @@ void YbPort_Close(YbHandle handle) {
 
 int YbPort_Read(YbHandle handle, void* buf, int len, int timeoutMs) {
     if (len < 0 || (!buf && len > 0)) return YbErrPortClosed;
-    return YbWithConsumer(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
-        return c.currentIO->Read(buf, len, static_cast<std::uint32_t>(timeoutMs));
-    });
+    // A read whose time-out runs out before its turn has read nothing.
+    return YbWithConsumer(handle, static_cast<int>(YbErrPortClosed),
+                          static_cast<std::uint32_t>(timeoutMs), 0,
+                          [&](YbPortContext& c, std::uint32_t leftMs) {
+                              return c.currentIO->Read(buf, len, leftMs);
+                          });
 }
 
 int YbPort_Discard(YbHandle handle, int count) {
     if (count < 0) return YbErrPortClosed;
-    return YbWithConsumer(handle, static_cast<int>(YbErrPortClosed), [&](YbPortContext& c) {
+    // A drop does not wait: while another call takes bytes, it drops none.
+    return YbWithConsumerNow(handle, static_cast<int>(YbErrPortClosed), 0, [&](YbPortContext& c) {
         // Only the reader-thread ports receive anything.
         auto* port = dynamic_cast<YbThreadIO*>(c.currentIO);
         if (!port) return static_cast<int>(YbErrPortClosed);

@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "AsyncFileIO_win.h"
 #include "YbBluetoothIO_win.h"
+#include "YbConsumerTurns.h"
 #include "YbFileIO.h"
 #include "YbMemoryIO.h"
 #include "YbPrinter.h"
@@ -96,8 +96,8 @@ public:
     YbPosPrinter posPrinter;
     YbLabelPrinter labelPrinter;
     YbContextSettings settings;
-    // Held by every call that takes received bytes (a read, a drop, a query from its first
+    // Taken by every call that takes received bytes (a read, a drop, a query from its first
     // write to its last read): the port's ring has room for one consumer, and each byte and
     // each answer belongs to one caller. Writes do not take it.
-    std::mutex consumerLock;
+    YbConsumerTurns consumerLock;
 };

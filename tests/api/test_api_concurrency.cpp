@@ -4,6 +4,7 @@
 // counter value.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -306,6 +308,114 @@ TEST(ApiConcurrency, QueriesFromFourThreadsEachTakeTheirOwnAnswer) {
         EXPECT_EQ(statuses[t], std::vector<int>(kRoundsEach, kStatus)) << "thread " << t;
     }
     EXPECT_EQ(Uses(CheckIndices(printer.Received())), IndicesOfChecks(kThreads * kRoundsEach));
+    YbPort_Close(h);
+    printer.Stop();
+    ::close(conn);
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+// A call on a handle where another thread's read has the turn at the received bytes, the
+// printer silent: the wait for the turn counts against the call's own time-out, so each
+// call ends with its usual time-out result as soon as it would alone (a read of 1000 ms
+// lasts at most two whole seconds), long before the other read ends. A drop does not wait.
+struct TurnCall {
+    const char* name;
+    std::function<int(YbHandle)> call;
+    int timedOut;  // what the call gives when its time-out runs out
+};
+
+const std::vector<TurnCall>& TurnCalls() {
+    static const std::vector<TurnCall> calls = {
+        {"status query", [](YbHandle h) { return YbPos_QueryPrinterStatus(h, 1000); },
+         YbErrPortClosed},
+        {"transaction check", [](YbHandle h) { return YbPos_QueryPrintResult(h, 1000); },
+         YbErrTimeout},
+        {"buffer-empty query", [](YbHandle h) { return YbPos_QueryPrinterBufferEmpty(h, 1000); },
+         YbErrTimeout},
+        {"device check", [](YbHandle h) { return YbPos_CheckPrinter(h, 1000); }, YbErrTimeout},
+        {"read",
+         [](YbHandle h) {
+             char one = 0;
+             return YbPort_Read(h, &one, 1, 100);
+         },
+         0},
+        {"drop", [](YbHandle h) { return YbPort_Discard(h, 10); }, 0},
+    };
+    return calls;
+}
+
+class TurnWhileAnotherReads : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TurnWhileAnotherReads, ACallKeepsItsOwnTimeOut) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    const bool readsOverAndOver = GetParam();
+    TcpListener listener;
+    ASSERT_TRUE(listener.ok);
+    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
+    ASSERT_NE(h, nullptr);
+    int conn = listener.Accept();
+    ASSERT_GE(conn, 0);
+
+    // One read of 60 s, or reads of 1000 ms one after another, until the handle closes.
+    std::atomic<bool> reading{true};
+    std::thread other([&] {
+        char buf[100];
+        if (readsOverAndOver) {
+            while (YbPort_Read(h, buf, 64, 1000) >= 0) {
+            }
+        } else {
+            YbPort_Read(h, buf, sizeof buf, 60000);
+        }
+        reading.store(false);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its first read has begun
+
+    using Clock = std::chrono::steady_clock;
+    for (const TurnCall& c : TurnCalls()) {
+        SCOPED_TRACE(c.name);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(c.call(h), c.timedOut);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_LT(ms, 10000) << "the call took " << ms << " ms";
+        EXPECT_TRUE(reading.load());
+    }
+    if (!readsOverAndOver) {
+        // No call had its turn, so none sent its request.
+        char b = 0;
+        EXPECT_LT(::recv(conn, &b, 1, MSG_DONTWAIT), 1);
+    }
+    YbPort_Close(h);  // ends the other read
+    other.join();
+    ::close(conn);
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApiConcurrency, TurnWhileAnotherReads, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReadsOverAndOver" : "OneLongRead";
+                         });
+
+// A query whose turn comes while its time-out still runs works with what is left of it.
+TEST(ApiConcurrency, AQueryWhoseTurnComesInTimeIsAnswered) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    TcpListener listener;
+    ASSERT_TRUE(listener.ok);
+    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
+    ASSERT_NE(h, nullptr);
+    int conn = listener.Accept();
+    ASSERT_GE(conn, 0);
+    Reaction status = Reaction::Reply(kStatusRequest, Hex("16 12 12 12"), 20);
+    RemotePrinter printer(conn, [] {}, {status});
+    printer.Start();
+
+    std::thread other([&] {
+        char buf[100];
+        YbPort_Read(h, buf, sizeof buf, 1000);  // one to two seconds of silence
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(YbPos_QueryPrinterStatus(h, 5000), 0x12121216);
+    other.join();
     YbPort_Close(h);
     printer.Stop();
     ::close(conn);

@@ -1,6 +1,10 @@
 tessuro_add_gtest(test_ybio SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_ybio.cpp
                   LIBS portio TIMEOUT 60)
 tessuro_add_gtest(test_strings SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings.cpp
+                  LIBS portio TIMEOUT 30 THREAD)
+# A program whose environment names a locale that is not installed.
+tessuro_add_gtest(test_strings_missing_locale
+                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings_missing_locale.cpp
                   LIBS portio TIMEOUT 30)
 tessuro_add_gtest(test_memory_file_ports SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_memory_file_ports.cpp
                   LIBS portio TIMEOUT 30)
@@ -9,3 +13,8 @@ tessuro_add_gtest(test_memory_file_ports SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_
 tessuro_add_gtest(test_strings_c_locale
                   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings_c_locale.cpp
                   LIBS printer TIMEOUT 30)
+# A program whose locale comes from a folder of its own (LOCPATH), removed while it runs.
+tessuro_add_gtest(test_strings_locale_kept
+                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings_locale_kept.cpp
+                  LIBS portio TIMEOUT 30
+                  ENV LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_locpath.supp)

@@ -1,41 +1,24 @@
-// The string functions under an installed locale and under a locale name that is not
-// installed (the user's locale cannot be made then, and the byte rule applies).
+// The string functions under an installed locale. The conversions make the user's locale
+// once, on first use, so the program's environment names it before main.
 
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "YbFileIO.h"
+#include "LocaleEnvironment.h"
 #include "YbStrings.h"
 
 namespace {
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) {
-        const char* old = std::getenv("LC_ALL");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("LC_ALL", name, 1);
-    }
-    ~LocaleScope() {
-        if (hadOld_)
-            setenv("LC_ALL", old_.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
+using tessuro::test::OneLocaleEnvironment;
 
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
+const OneLocaleEnvironment installed("C.UTF-8");
 
 std::u16string Wide(const char* narrow) {
     char16_t* w = NarrowToWide(narrow);
@@ -59,7 +42,6 @@ struct Case {
 };
 
 TEST(Strings, ConvertThroughAnInstalledLocale) {
-    LocaleScope scope("C.UTF-8");
     std::vector<Case> cases = {
         {"", u""},
         {"COM3", u"COM3"},
@@ -91,51 +73,9 @@ TEST(Strings, ConvertThroughAnInstalledLocale) {
     }
 }
 
-TEST(Strings, WithoutALocaleBytesWidenAsSignedAndUnitsKeepTheirLowByte) {
-    LocaleScope scope("xx_NOWHERE.UTF-8");
-    EXPECT_EQ(Wide("A\xC3\xA9"), (std::u16string{u'A', 0xFFC3, 0xFFA9}));
-    EXPECT_EQ(Narrow(u"A\u00E9"), "A\xE9");
-    // The widened bytes come back as the bytes they were.
-    EXPECT_EQ(Narrow(std::u16string{u'A', 0xFFC3, 0xFFA9}.c_str()), "A\xC3\xA9");
-    EXPECT_EQ(Wide(""), u"");
-    // A unit that is no byte of its own fails the whole text: its low byte alone would
-    // end the name (U+0100) or be another character (U+4E2D is '-', U+FF21 '!').
-    const char16_t pair[] = {u'a', 0xD83D, 0xDE00, 0};
-    for (const char16_t* bad :
-         {u"A\u4F60\u00E9", u"d\u0100.bin", u"x\u4E2D.bin", u"\uFF21", pair}) {
-        char* n = WideToNarrow(bad);
-        EXPECT_EQ(n, nullptr);
-        std::free(n);
-    }
-}
-
-TEST(Strings, WithoutALocaleAWideFileNameOpensNoOtherFile) {
-    LocaleScope scope("xx_YY.UTF-8");
-    namespace fs = std::filesystem;
-    char pattern[] = "/tmp/tessuro-strings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    std::ofstream(dir + "/d", std::ios::binary) << "keep me";
-    const std::u16string base(dir.begin(), dir.end());
-    YbFileIO file;
-    for (const char16_t* name : {u"/d\u0100.bin", u"/x\u4E2D.bin"}) {
-        EXPECT_FALSE(file.Create((base + name).c_str()));
-        EXPECT_FALSE(file.IsOpened());
-    }
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"d"});
-    std::ifstream in(dir + "/d", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-              "keep me");
-    fs::remove_all(dir);
-}
-
 // The conversions use the user's locale without setting it: a program that chose the C
 // locale keeps it, and so does the calling thread's own locale.
 TEST(Strings, ConversionLeavesTheProgramsLocaleAlone) {
-    LocaleScope scope("C.UTF-8");
     ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     const locale_t threadLocale = uselocale(static_cast<locale_t>(0));
     EXPECT_EQ(Wide("\xC3\xA9"), u"\u00E9");
@@ -152,6 +92,32 @@ TEST(Strings, ConversionLeavesTheProgramsLocaleAlone) {
     uselocale(LC_GLOBAL_LOCALE);
     freelocale(own);
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+}
+
+// The first conversions of a program, on several threads at once, all use the one locale
+// made for them.
+TEST(Strings, FirstConversionsOnSeveralThreadsAtOnce) {
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            for (int i = 0; i < 200; ++i) {
+                char16_t* w = NarrowToWide("\xC3\xA9\xE4\xBD\xA0");
+                char* n = WideToNarrow(u"\u4F60\u00E9");
+                if (!w || std::u16string(w) != u"\u00E9\u4F60") wrong.fetch_add(1);
+                if (!n || std::string(n) != "\xE4\xBD\xA0\xC3\xA9") wrong.fetch_add(1);
+                std::free(w);
+                std::free(n);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Strings, NullInNullOut) {

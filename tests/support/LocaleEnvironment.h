@@ -50,4 +50,12 @@ private:
     std::vector<std::pair<std::string, std::string>> saved;
 };
 
+// An environment whose only locale variable is LC_ALL, naming one locale (installed or
+// not). The conversions make the user's locale once, so a program sets it before main.
+class OneLocaleEnvironment : public NoLocaleEnvironment {
+public:
+    explicit OneLocaleEnvironment(const char* lcAll) { setenv("LC_ALL", lcAll, 1); }
+    ~OneLocaleEnvironment() { unsetenv("LC_ALL"); }
+};
+
 }  // namespace tessuro::test

@@ -1,0 +1,61 @@
+// The user's locale is made once, on first use, and kept: later conversions neither load
+// its files again nor depend on them. The program's locale comes from a folder of the
+// test's own (LOCPATH), which goes away after the first conversion.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "LocaleEnvironment.h"
+#include "YbStrings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Before main, so that no conversion can come first: LOCPATH names a folder of the test's
+// own with a copy of the installed C.UTF-8 locale under a name that only it has, and LC_ALL
+// names that locale.
+struct CopiedLocale {
+    tessuro::test::OneLocaleEnvironment environment{"xx_KEPT.UTF-8"};
+    std::string folder;
+    CopiedLocale() {
+        char pattern[] = "/tmp/tessuro-locale-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        folder = pattern;
+        std::error_code e;
+        fs::copy("/usr/lib/locale/C.utf8", folder + "/xx_KEPT.utf8", fs::copy_options::recursive, e);
+        setenv("LOCPATH", folder.c_str(), 1);
+    }
+    ~CopiedLocale() {
+        unsetenv("LOCPATH");
+        std::error_code e;
+        fs::remove_all(folder, e);
+    }
+} copied;
+
+std::u16string Wide(const char* narrow) {
+    char16_t* w = NarrowToWide(narrow);
+    std::u16string s = w ? std::u16string(w) : u"(null)";
+    std::free(w);
+    return s;
+}
+
+TEST(LocaleKept, ConversionsGoOnThroughTheLocaleAfterItsFilesAreGone) {
+    ASSERT_TRUE(fs::exists(copied.folder + "/xx_KEPT.utf8/LC_CTYPE")) << copied.folder;
+    ASSERT_EQ(Wide("\xC3\xA9"), u"\u00E9");
+    fs::remove_all(copied.folder);
+    // A locale made again for each conversion would not be found now, and the bytes would
+    // be widened one by one.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(Wide("\xC3\xA9"), u"\u00E9") << "conversion " << i;
+    char* n = WideToNarrow(u"\u4F60");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(std::string(n), "\xE4\xBD\xA0");
+    std::free(n);
+}
+
+}  // namespace

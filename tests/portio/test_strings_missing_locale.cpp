@@ -1,0 +1,79 @@
+// The string functions when the environment names a locale that is not installed (an ssh
+// session that forwards the client's locale, say): the user's locale cannot be made, and
+// the byte rule applies. The environment is set before main, since the conversions make
+// the user's locale once, on first use.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "LocaleEnvironment.h"
+#include "YbFileIO.h"
+#include "YbStrings.h"
+
+namespace {
+
+const tessuro::test::OneLocaleEnvironment missing("xx_YY.UTF-8");
+
+std::u16string Wide(const char* narrow) {
+    char16_t* w = NarrowToWide(narrow);
+    EXPECT_NE(w, nullptr);
+    std::u16string s = w ? std::u16string(w) : std::u16string();
+    std::free(w);
+    return s;
+}
+
+std::string Narrow(const char16_t* wide) {
+    char* n = WideToNarrow(wide);
+    EXPECT_NE(n, nullptr);
+    std::string s = n ? std::string(n) : std::string();
+    std::free(n);
+    return s;
+}
+
+TEST(Strings, WithoutALocaleBytesWidenAsSignedAndUnitsKeepTheirLowByte) {
+    EXPECT_EQ(Wide("A\xC3\xA9"), (std::u16string{u'A', 0xFFC3, 0xFFA9}));
+    EXPECT_EQ(Narrow(u"A\u00E9"), "A\xE9");
+    // The widened bytes come back as the bytes they were.
+    EXPECT_EQ(Narrow(std::u16string{u'A', 0xFFC3, 0xFFA9}.c_str()), "A\xC3\xA9");
+    EXPECT_EQ(Wide(""), u"");
+    // A unit that is no byte of its own fails the whole text: its low byte alone would
+    // end the name (U+0100) or be another character (U+4E2D is '-', U+FF21 '!').
+    const char16_t pair[] = {u'a', 0xD83D, 0xDE00, 0};
+    for (const char16_t* bad :
+         {u"A\u4F60\u00E9", u"d\u0100.bin", u"x\u4E2D.bin", u"\uFF21", pair}) {
+        char* n = WideToNarrow(bad);
+        EXPECT_EQ(n, nullptr);
+        std::free(n);
+    }
+}
+
+TEST(Strings, WithoutALocaleAWideFileNameOpensNoOtherFile) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/tessuro-strings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/d", std::ios::binary) << "keep me";
+    const std::u16string base(dir.begin(), dir.end());
+    YbFileIO file;
+    for (const char16_t* name : {u"/d\u0100.bin", u"/x\u4E2D.bin"}) {
+        EXPECT_FALSE(file.Create((base + name).c_str()));
+        EXPECT_FALSE(file.IsOpened());
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"d"});
+    std::ifstream in(dir + "/d", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "keep me");
+    fs::remove_all(dir);
+}
+
+}  // namespace
