@@ -42,6 +42,11 @@ template <typename R, typename Work>
 R YbWithConsumer(YbHandle handle, R failure, std::uint32_t timeoutMs, R timedOut,
                  Work&& work) noexcept {
     return YbWithContext(handle, failure, [&](YbPortContext& c) {
+        // A turn that is free at once leaves the time-out whole.
+        if (c.consumerLock.TryTake()) {
+            YbConsumerTurn turn(c.consumerLock, true);
+            return work(c, timeoutMs);
+        }
         using Clock = YbConsumerTurns::Clock;
         const Clock::time_point start = Clock::now();
         YbConsumerTurn turn(c.consumerLock,
