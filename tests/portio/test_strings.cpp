@@ -11,30 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include "Conversions.h"
 #include "LocaleEnvironment.h"
 #include "YbStrings.h"
 
 namespace {
 
+using tessuro::test::Narrow;
 using tessuro::test::OneLocaleEnvironment;
+using tessuro::test::Wide;
 
 const OneLocaleEnvironment installed("C.UTF-8");
-
-std::u16string Wide(const char* narrow) {
-    char16_t* w = NarrowToWide(narrow);
-    EXPECT_NE(w, nullptr);
-    std::u16string s = w ? std::u16string(w) : std::u16string();
-    std::free(w);
-    return s;
-}
-
-std::string Narrow(const char16_t* wide) {
-    char* n = WideToNarrow(wide);
-    EXPECT_NE(n, nullptr);
-    std::string s = n ? std::string(n) : std::string();
-    std::free(n);
-    return s;
-}
 
 struct Case {
     const char* narrow;

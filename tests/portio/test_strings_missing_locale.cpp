@@ -13,29 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "Conversions.h"
 #include "LocaleEnvironment.h"
 #include "YbFileIO.h"
 #include "YbStrings.h"
 
 namespace {
 
+using tessuro::test::Narrow;
+using tessuro::test::Wide;
+
 const tessuro::test::OneLocaleEnvironment missing("xx_YY.UTF-8");
-
-std::u16string Wide(const char* narrow) {
-    char16_t* w = NarrowToWide(narrow);
-    EXPECT_NE(w, nullptr);
-    std::u16string s = w ? std::u16string(w) : std::u16string();
-    std::free(w);
-    return s;
-}
-
-std::string Narrow(const char16_t* wide) {
-    char* n = WideToNarrow(wide);
-    EXPECT_NE(n, nullptr);
-    std::string s = n ? std::string(n) : std::string();
-    std::free(n);
-    return s;
-}
 
 TEST(Strings, WithoutALocaleBytesWidenAsSignedAndUnitsKeepTheirLowByte) {
     EXPECT_EQ(Wide("A\xC3\xA9"), (std::u16string{u'A', 0xFFC3, 0xFFA9}));
