@@ -453,17 +453,14 @@ TEST(SocketPorts, CloseOfAnIdleTcpPortReturnsWithinItsReceiveTimeOut) {
     TcpListener printer;
     YbTcpClientIO_win port;
     ASSERT_TRUE(port.Connect(kNoText, "127.0.0.1", printer.port, 5000));
-    // Until the reader has set its own 100 ms for its first receive.
-    ASSERT_TRUE(WaitFor([&] {
-        long ms = TimeoutOptionMs(port.GetSocket(), SO_RCVTIMEO);
-        return ms >= 100 && ms <= 110;
-    }));
+    // Until the reader has set the time-out of its first receive (nothing else sets one).
+    ASSERT_TRUE(WaitFor([&] { return TimeoutOptionMs(port.GetSocket(), SO_RCVTIMEO) != 0; }));
     auto start = std::chrono::steady_clock::now();
     port.Close();
     auto took = std::chrono::steady_clock::now() - start;
-    // The reader wakes from each receive after 100 ms; a generous bound keeps this about
-    // behaviour (no hour-long read), not speed.
-    EXPECT_LT(took, std::chrono::milliseconds(5000));
+    // The reader wakes from each receive after 100 ms. The bound leaves a busy machine room
+    // and still fails a reader that waits a second in each receive, or for ever.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
     EXPECT_FALSE(port.IsOpened());
 }
 
