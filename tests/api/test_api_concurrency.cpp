@@ -344,6 +344,14 @@ const std::vector<TurnCall>& TurnCalls() {
     return calls;
 }
 
+// True once a call of another thread has the turn at the handle's received bytes.
+bool AnotherHasTheTurn(YbHandle h) {
+    YbConsumerTurns& turns = ContextOf(h)->consumerLock;
+    if (!turns.TryTake()) return true;
+    turns.Give();
+    return false;
+}
+
 class TurnWhileAnotherReads : public ::testing::TestWithParam<bool> {};
 
 TEST_P(TurnWhileAnotherReads, ACallKeepsItsOwnTimeOut) {
@@ -368,7 +376,7 @@ TEST_P(TurnWhileAnotherReads, ACallKeepsItsOwnTimeOut) {
         }
         reading.store(false);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its first read has begun
+    EXPECT_TRUE(WaitFor([&] { return AnotherHasTheTurn(h); }));  // its first read has begun
 
     using Clock = std::chrono::steady_clock;
     for (const TurnCall& c : TurnCalls()) {
@@ -413,7 +421,7 @@ TEST(ApiConcurrency, AQueryWhoseTurnComesInTimeIsAnswered) {
         char buf[100];
         YbPort_Read(h, buf, sizeof buf, 1000);  // one to two seconds of silence
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitFor([&] { return AnotherHasTheTurn(h); }));
     EXPECT_EQ(YbPos_QueryPrinterStatus(h, 5000), 0x12121216);
     other.join();
     YbPort_Close(h);

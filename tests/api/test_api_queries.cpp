@@ -683,8 +683,8 @@ TEST_P(QueriesOverARealPort, Row) {
 
         // Everything written reaches the printer once it reads again.
         line.Printer().SetReading(true);
-        line.Printer().WaitForBytes(
-            before.size() + row.first.size() + row.minRepeats * row.repeat.size(), 3000);
+        line.Printer().WaitForBytes(before.size() + row.first.size() +
+                                    row.minRepeats * row.repeat.size());
         const std::string received = line.Printer().Drain(150);
         ASSERT_GE(received.size(), before.size());
         EXPECT_TRUE(received.compare(0, before.size(), before) == 0);
@@ -789,7 +789,7 @@ TEST_P(QueriesOnAPortWithoutReader, FailAtOnce) {
         received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         std::remove(path);
     }
-    if (c.kind == Unreadable::Parallel) received = pty.ReceiveAll();
+    if (c.kind == Unreadable::Parallel) received = pty.ReceiveAtLeast(c.received.size());
     EXPECT_EQ(ToHex(received), ToHex(c.received));
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }

@@ -370,21 +370,23 @@ TEST(ApiTcp, DiscardDropsWhatHasArrivedWithoutWaiting) {
     ASSERT_GE(conn, 0);
     ASSERT_TRUE(SendAll(conn, "abcde"));
     char byte = 0;
-    ASSERT_EQ(YbPort_Read(h, &byte, 1, 2000), 1);
+    ASSERT_EQ(YbPort_Read(h, &byte, 1, 10000), 1);
     EXPECT_EQ(byte, 'a');
     // The reader may still be storing the rest: collect two drops as they become possible.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int dropped = 0;
     while (dropped < 2 && std::chrono::steady_clock::now() < deadline)
         dropped += YbPort_Discard(h, 2 - dropped);
     EXPECT_EQ(dropped, 2);
-    ASSERT_EQ(YbPort_Read(h, &byte, 1, 2000), 1);
+    ASSERT_EQ(YbPort_Read(h, &byte, 1, 10000), 1);
     EXPECT_EQ(byte, 'd');
     while (YbPort_Discard(h, 10) == 0 && std::chrono::steady_clock::now() < deadline) {
     }
     const auto asked = std::chrono::steady_clock::now();
-    EXPECT_EQ(YbPort_Discard(h, 10), 0);  // nothing left, and no wait for more
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+    // Nothing left, and no wait for more: a drop that waited for more bytes as a read of a
+    // second does would still be waiting.
+    EXPECT_EQ(YbPort_Discard(h, 10), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
     EXPECT_EQ(YbPort_Discard(h, -1), YbErrPortClosed);
     YbPort_Close(h);
     EXPECT_EQ(YbPort_Discard(h, 1), YbErrPortClosed);

@@ -180,7 +180,9 @@ TEST(WinapiFile, PendingWriteReportsRealProgressAndCompletesWhenDrained) {
     ASSERT_TRUE(done);
     EXPECT_EQ(n, data.size());
     EXPECT_TRUE(IsEventSignalled(event));
-    received += pty.ReceiveAll(100);
+    // What is still on its way through the terminal, and anything more that would come.
+    const std::size_t missing = data.size() > received.size() ? data.size() - received.size() : 0;
+    received += pty.ReceiveAtLeast(missing, 100);
     EXPECT_EQ(received, data);
     CloseHandle(event);
     CloseHandle(h);
@@ -221,7 +223,7 @@ TEST(WinapiFile, ReadsCompleteWithWhatArrivedAndFailOnHangUp) {
     HANDLE h = OpenRw(pty.SlavePath());
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(pty.Send("hello"));
-    Sleep(20);
+    ASSERT_TRUE(pty.WaitForInput(5));
     char buf[64];
     OVERLAPPED ov{};
     DWORD n = 0;
@@ -257,7 +259,7 @@ TEST(WinapiFile, SerialWriteTimeoutCompletesWithTheShortCount) {
     ASSERT_TRUE(GetOverlappedResult(h, &ov, &n, TRUE));
     EXPECT_GT(n, 0u);
     EXPECT_LT(n, data.size());
-    EXPECT_EQ(pty.ReceiveAll().size(), n);
+    EXPECT_EQ(pty.ReceiveAtLeast(n).size(), n);
     CloseHandle(h);
 }
 

@@ -197,7 +197,7 @@ TEST(SerialCalls, OnAPseudoTerminal) {
     COMSTAT status{};
     DWORD errors = 7;
     ASSERT_TRUE(pty.Send("12345"));
-    Sleep(20);
+    ASSERT_TRUE(pty.WaitForInput(5));
     ASSERT_TRUE(ClearCommError(h, &errors, &status));
     EXPECT_EQ(errors, 0u);
     EXPECT_EQ(status.cbInQue, 5u);

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -69,7 +71,7 @@ struct Answer {
 };
 
 struct QueryRecord {
-    Clock::time_point at;
+    Clock::time_point at;  // when the kernel took it in, not when the responder got to it
     std::string source;
     bool exact;  // exactly the 14 query bytes
 };
@@ -98,6 +100,9 @@ public:
         a.sin_port = htons(3289);
         a.sin_addr.s_addr = htonl(INADDR_ANY);
         if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        // The kernel's time of arrival: the gaps between queries do not depend on how soon
+        // this thread is scheduled on a busy machine.
+        ::setsockopt(listener, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
         for (const std::string& ip : printerIps) {
             int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
             sockaddr_in b{};
@@ -121,11 +126,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return queries;
     }
-    // The queries once count of them came, or after a second without them.
+    // The queries once count of them came, or after ten seconds without them.
     std::vector<QueryRecord> QueriesOnceThere(std::size_t count) {
-        for (int i = 0; i < 1000 && Queries().size() < count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return Queries();
+        std::unique_lock<std::mutex> lock(mutex);
+        queried.wait_for(lock, std::chrono::seconds(10), [&] { return queries.size() >= count; });
+        return queries;
     }
 
 private:
@@ -135,19 +140,29 @@ private:
             if (::poll(&p, 1, 20) <= 0) continue;
             char buf[2048];
             sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t n =
-                ::recvfrom(listener, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+            iovec iov{buf, sizeof buf};
+            msghdr msg{};
+            msg.msg_name = &from;
+            msg.msg_namelen = sizeof from;
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            ssize_t n = ::recvmsg(listener, &msg, 0);
             if (n < 0) continue;
+            const socklen_t len = msg.msg_namelen;
+            const Clock::time_point at = ArrivalTime(msg);
             char text[16] = {};
             ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
             int index;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 index = static_cast<int>(queries.size());
-                queries.push_back(QueryRecord{
-                    Clock::now(), text, std::string(buf, static_cast<std::size_t>(n)) == kQuery});
+                queries.push_back(
+                    QueryRecord{at, text, std::string(buf, static_cast<std::size_t>(n)) == kQuery});
             }
+            queried.notify_all();
             if (onQuery) onQuery(index);
             if (!reply) continue;
             for (const Answer& answer : reply(index, text)) {
@@ -161,11 +176,29 @@ private:
         }
     }
 
+    // The datagram's kernel time stamp (on the real-time clock) moved to the steady clock;
+    // now when there is none.
+    static Clock::time_point ArrivalTime(msghdr& msg) {
+        const Clock::time_point now = Clock::now();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec stamp;
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            const auto since =
+                std::chrono::system_clock::now().time_since_epoch() -
+                (std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec));
+            if (since < Clock::duration::zero()) return now;
+            return now - std::chrono::duration_cast<Clock::duration>(since);
+        }
+        return now;
+    }
+
     int listener = -1;
     std::map<std::string, int> senders;
     std::thread thread;
     std::atomic<bool> stop{false};
     std::mutex mutex;
+    std::condition_variable queried;
     std::vector<QueryRecord> queries;
 };
 

@@ -155,8 +155,9 @@ TEST_F(Discovery, CancelEndsTheSearchWithinASecondAndSkipsTheOtherAddresses) {
     canceller.join();
     ASSERT_NE(cancelledAt.load(), 0);
     auto afterCancel = returned - Clock::time_point(Clock::duration(cancelledAt.load()));
-    // It notices the flag within one receive time-out (1000 ms).
-    EXPECT_LT(afterCancel, std::chrono::milliseconds(1800));
+    // It notices the flag within one receive time-out (1000 ms); a search that ignored it
+    // would go on until the watchdog ends it, twenty seconds in.
+    EXPECT_LT(afterCancel, std::chrono::milliseconds(5000));
     auto queries = responder.Queries();
     ExpectAllExact(queries);
     ASSERT_EQ(queries.size(), 1u);
@@ -248,7 +249,8 @@ TEST_F(Discovery, ACancelSetBeforehandSendsNothing) {
     search.searchPort = &port;
     search.DiscoverAll(5000, &cancel, &Collector::Narrow, &collector);
     EXPECT_EQ(closed.load(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Long enough for a query that went out to have reached the responder.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(responder.Queries().empty());
     EXPECT_TRUE(collector.reports.empty());
 

@@ -228,10 +228,10 @@ TEST(SerialPort, EveryRateOpensAndCarriesBytes) {
         EXPECT_EQ(t.c_lflag & ICANON, 0u);
 
         EXPECT_EQ(port.Write("ping", 4, 1000), 4);
-        EXPECT_EQ(pty.ReceiveAll(), "ping");
+        EXPECT_EQ(pty.ReceiveAtLeast(4), "ping");
         ASSERT_TRUE(pty.Send("pong"));
         char buf[4];
-        EXPECT_EQ(port.Read(buf, 4, 2000), 4);
+        EXPECT_EQ(port.Read(buf, 4, 10000), 4);
         EXPECT_EQ(std::string(buf, 4), "pong");
 
         // Changed while open, to a rate with a constant and back to one without.
@@ -338,7 +338,7 @@ TEST(SerialPort, ChunksReachTheCallbackBeforeTheRing) {
 
     // And the other way.
     EXPECT_EQ(port.Write("\x1b@ok", 4, 1000), 4);
-    EXPECT_EQ(pty.ReceiveAll(), "\x1b@ok");
+    EXPECT_EQ(pty.ReceiveAtLeast(4), "\x1b@ok");
     port.CloseAndNotify();
 }
 
@@ -367,7 +367,8 @@ TEST(SerialPort, WriteIntoAStalledDeviceTimesOutWithTheBytesThatWentOut) {
     std::string zero = "Write canceled on timeout 0. Writted bytes " + std::to_string(k0) + ".\r\n";
     lines = debug.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), zero), lines.end());
-    EXPECT_EQ(pty.ReceiveAll().size(), static_cast<std::size_t>(k + k0));
+    EXPECT_EQ(pty.ReceiveAtLeast(static_cast<std::size_t>(k + k0)).size(),
+              static_cast<std::size_t>(k + k0));
     port.CloseAndNotify();
 }
 
@@ -457,9 +458,10 @@ TEST(SerialPort, SecondOpenOfTheSameDeviceFails) {
     YbComIO_win second;
     ASSERT_TRUE(first.Open(pty.SlavePath().c_str()));
     EXPECT_FALSE(second.Open(pty.SlavePath().c_str()));
+    // The close ends the reader's pending read, which would otherwise last an hour.
     winapi::DWORD start = winapi::timeGetTime();
     first.CloseAndNotify();
-    EXPECT_LT(winapi::timeGetTime() - start, 1000u);
+    EXPECT_LT(winapi::timeGetTime() - start, 5000u);
     YbThreadIO::Counters c = first.GetCounters();
     EXPECT_EQ(c.threadsExited, c.startRequests);
     EXPECT_TRUE(second.Open(pty.SlavePath().c_str()));
@@ -472,10 +474,10 @@ TEST(SerialPort, ThroughTheApi) {
     YbHandle h = YbPort_OpenCom(pty.SlavePath().c_str(), 38400, 8, 0, 0, 0);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(YbPort_Write(h, "hi", 2, 1000), 2);
-    EXPECT_EQ(pty.ReceiveAll(), "hi");
+    EXPECT_EQ(pty.ReceiveAtLeast(2), "hi");
     ASSERT_TRUE(pty.Send("ok"));
     char buf[2];
-    EXPECT_EQ(YbPort_Read(h, buf, 2, 2000), 2);
+    EXPECT_EQ(YbPort_Read(h, buf, 2, 10000), 2);
     EXPECT_EQ(std::string(buf, 2), "ok");
     YbPort_Close(h);
     EXPECT_EQ(YbPort_OpenCom(pty.SlavePath().c_str(), -10, 8, 0, 0, 0), nullptr);

@@ -217,7 +217,7 @@ TEST(SocketPorts, ConnectToAnAddressThatNeverAnswersGivesUpAtThePlatformsLimit) 
     EXPECT_FALSE(port.Connect(kNoText, "198.18.9.3", 9100, 100));
     long long ms = elapsedMs(start);
     EXPECT_GE(ms, 1400);  // not the caller's 100 ms
-    EXPECT_LT(ms, 4000);
+    EXPECT_LT(ms, 7500);  // nor the platform's usual 21 s
     EXPECT_FALSE(port.IsOpened());
     EXPECT_EQ(events.closed.load(), 1);
     EXPECT_EQ(port.GetCounters().startRequests, 0);
@@ -453,13 +453,14 @@ TEST(SocketPorts, CloseOfAnIdleTcpPortReturnsWithinItsReceiveTimeOut) {
     TcpListener printer;
     YbTcpClientIO_win port;
     ASSERT_TRUE(port.Connect(kNoText, "127.0.0.1", printer.port, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Until the reader has set the time-out of its first receive (nothing else sets one).
+    ASSERT_TRUE(WaitFor([&] { return TimeoutOptionMs(port.GetSocket(), SO_RCVTIMEO) != 0; }));
     auto start = std::chrono::steady_clock::now();
     port.Close();
     auto took = std::chrono::steady_clock::now() - start;
-    // The reader wakes from each receive after 100 ms; a generous bound keeps this about
-    // behaviour (no hour-long read), not speed.
-    EXPECT_LT(took, std::chrono::milliseconds(1000));
+    // The reader wakes from each receive after 100 ms. The bound leaves a busy machine room
+    // and still fails a reader that waits a second in each receive, or for ever.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
     EXPECT_FALSE(port.IsOpened());
 }
 
@@ -533,9 +534,11 @@ TEST(SocketPorts, UdpOpenStartsAReaderThatFillsTheRing) {
     char buf[4] = {};
     EXPECT_EQ(port.Read(buf, 3, 1000), 3);
     EXPECT_EQ(std::string(buf, 3), "abc");
+    // The reader wakes from each receive after a second: the close waits for no more than
+    // that, where a receive without a time-out would never end.
     auto start = std::chrono::steady_clock::now();
     port.CloseAndNotify();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
     EXPECT_EQ(port.GetCounters().threadsExited, 1);
 }
 

@@ -60,13 +60,14 @@ TEST(UsbPort, ReadsInChunksOf64AndClosesDuringAPendingRead) {
             EXPECT_LE(n, 64);
     }
     EXPECT_EQ(port.Write("\x10\x04\x01", 3, 1000), 3);
-    EXPECT_EQ(pty.ReceiveAll(), "\x10\x04\x01");
+    EXPECT_EQ(pty.ReceiveAtLeast(3), "\x10\x04\x01");
 
     // The reader waits in a pending read now; the close ends it through the cancel byte.
+    // A close that left the read to its own time-out would wait an hour.
     winapi::Sleep(20);
     winapi::DWORD start = winapi::timeGetTime();
     port.CloseAndNotify();
-    EXPECT_LT(winapi::timeGetTime() - start, 1000u);
+    EXPECT_LT(winapi::timeGetTime() - start, 5000u);
     YbThreadIO::Counters c = port.GetCounters();
     EXPECT_EQ(c.threadsExited, c.startRequests);
     EXPECT_EQ(c.closeRequests, 0);
@@ -86,11 +87,11 @@ TEST(LptPort, WritesButDoesNotRead) {
     ASSERT_TRUE(port.Open(pty.SlavePath().c_str()));
     EXPECT_EQ(port.GetCounters().startRequests, 0);
     EXPECT_EQ(port.Write("\x1b@", 2, 1000), 2);
-    EXPECT_EQ(pty.ReceiveAll(), "\x1b@");
+    EXPECT_EQ(pty.ReceiveAtLeast(2), "\x1b@");
     char buf[4];
     EXPECT_EQ(port.Read(buf, 4, 100), -1);
     EXPECT_EQ(port.Query("\x10\x04\x01", 3, 1000), YbErrRead);
-    EXPECT_EQ(pty.ReceiveAll(), "\x10\x04\x01");  // the command went out once
+    EXPECT_EQ(pty.ReceiveAtLeast(3), "\x10\x04\x01");  // the command went out once
     // No reader watches the device: a failing device shows only as a failing write.
     DebugCapture debug;
     pty.CloseMaster();
@@ -153,7 +154,7 @@ TEST_F(VidPidPort, OpensTheFirstListedMatch) {
     ASSERT_TRUE(port.Open("VID:0x0483,PID:0x5720"));
     EXPECT_EQ(port.GetReadChunkSize(), 64);
     EXPECT_EQ(port.Write("one", 3, 1000), 3);
-    EXPECT_EQ(first.ReceiveAll(), "one");
+    EXPECT_EQ(first.ReceiveAtLeast(3), "one");
     EXPECT_EQ(second.ReceiveAll(50), "");
     Chunks chunks;
     port.SetReadCallback(&Chunks::Callback, &chunks);
@@ -166,7 +167,7 @@ TEST_F(VidPidPort, OpensTheFirstListedMatch) {
 
     ASSERT_TRUE(port.Open(0x1A86, 0xAB));  // searched as vid_1a86 and pid_00ab
     EXPECT_EQ(port.Write("three", 5, 1000), 5);
-    EXPECT_EQ(third.ReceiveAll(), "three");
+    EXPECT_EQ(third.ReceiveAtLeast(5), "three");
     port.CloseAndNotify();
     EXPECT_TRUE(port.Reserved(1, 2, 3));
 }
@@ -238,7 +239,7 @@ TEST(VidPidPortLongSerials, EveryListedDeviceOpens) {
         YbHandle h = YbPort_OpenUsbVidPid(ids[i]);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(YbPort_Write(h, "ping", 4, 1000), 4);
-        EXPECT_EQ(printers[i].ReceiveAll(), "ping");
+        EXPECT_EQ(printers[i].ReceiveAtLeast(4), "ping");
         YbPort_Close(h);
     }
 }
@@ -247,20 +248,20 @@ TEST_F(VidPidPort, ThroughTheApi) {
     YbHandle h = YbPort_OpenUsbVidPid("VID:0x0483,PID:0x5720");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(YbPort_Write(h, "api", 3, 1000), 3);
-    EXPECT_EQ(first.ReceiveAll(), "api");
+    EXPECT_EQ(first.ReceiveAtLeast(3), "api");
     YbPort_Close(h);
     EXPECT_EQ(YbPort_OpenUsbVidPid("VID:0x0483,PID:0x572"), nullptr);
 
     YbHandle usb = YbPort_OpenUsb((tree.Dev() + "/usb/lp1#vid_0483&pid_5720#B2").c_str());
     ASSERT_NE(usb, nullptr);
     EXPECT_EQ(YbPort_Write(usb, "usb", 3, 1000), 3);
-    EXPECT_EQ(second.ReceiveAll(), "usb");
+    EXPECT_EQ(second.ReceiveAtLeast(3), "usb");
     YbPort_Close(usb);
 
     YbHandle lpt = YbPort_OpenLpt(third.SlavePath().c_str());
     ASSERT_NE(lpt, nullptr);
     EXPECT_EQ(YbPort_Write(lpt, "lpt", 3, 1000), 3);
-    EXPECT_EQ(third.ReceiveAll(), "lpt");
+    EXPECT_EQ(third.ReceiveAtLeast(3), "lpt");
     char b;
     EXPECT_EQ(YbPort_Read(lpt, &b, 1, 100), -1);
     YbPort_Close(lpt);

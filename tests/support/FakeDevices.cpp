@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -143,6 +144,28 @@ std::string Pty::ReceiveAll(int quietMs, int maxMs) {
         poll(&p, 1, 10);
     }
     return out;
+}
+
+std::string Pty::ReceiveAtLeast(std::size_t n, int quietMs, int maxMs) {
+    std::string out;
+    winapi::DWORD start = winapi::timeGetTime();
+    while (out.size() < n && static_cast<int>(winapi::timeGetTime() - start) < maxMs) {
+        struct pollfd p = {master, POLLIN, 0};
+        poll(&p, 1, 10);
+        out += ReceiveAll(0, 0);
+    }
+    return out + ReceiveAll(quietMs, maxMs);
+}
+
+bool Pty::WaitForInput(std::size_t n, int timeoutMs) {
+    winapi::DWORD start = winapi::timeGetTime();
+    for (;;) {
+        int queued = 0;
+        if (ioctl(slave, FIONREAD, &queued) == 0 && static_cast<std::size_t>(queued) >= n)
+            return true;
+        if (static_cast<int>(winapi::timeGetTime() - start) >= timeoutMs) return false;
+        winapi::Sleep(1);
+    }
 }
 
 void Pty::CloseMaster() {

@@ -56,6 +56,13 @@ public:
     bool Send(const std::string& data);
     // Reads from the master until nothing more arrives for quietMs (at most maxMs in all).
     std::string ReceiveAll(int quietMs = 200, int maxMs = 5000);
+    // Reads from the master until at least n bytes came (at most maxMs), then until nothing
+    // more arrives for quietMs. The pseudo-terminal hands written bytes on asynchronously:
+    // a quiet spell alone may end before they come on a busy machine.
+    std::string ReceiveAtLeast(std::size_t n, int quietMs = 200, int maxMs = 10000);
+    // True once the slave has at least n bytes to read (sent and handed on), false after
+    // timeoutMs; nothing is taken.
+    bool WaitForInput(std::size_t n, int timeoutMs = 10000);
     void CloseMaster();
 
 private:

@@ -50,7 +50,7 @@ public:
     std::vector<Arrival> Arrivals();
     bool HungUp() const { return hungUp_.load(); }
     // True once at least n bytes came; false when timeoutMs passed first.
-    bool WaitForBytes(std::size_t n, int timeoutMs = 5000);
+    bool WaitForBytes(std::size_t n, int timeoutMs = 10000);
     // Reads until nothing more came for quietMs; the bytes received in all.
     std::string Drain(int quietMs = 300);
     std::int64_t NowMs() const;

@@ -31,7 +31,9 @@ TEST(SearchThreads, StopRequestEndsARunningSearch) {
     const Clock::time_point asked = Clock::now();
     search.requestStop();
     ASSERT_TRUE(search.wait(5000));
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2000));
+    // It notices the request within one receive time-out (1000 ms); a search that ignored
+    // it would run its three whole seconds, more than 2700 ms after the request.
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2500));
     EXPECT_EQ(search.stopRequested, 1);
 }
 
