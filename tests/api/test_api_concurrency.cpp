@@ -145,6 +145,26 @@ TEST(ApiConcurrency, ChecksSettersAndPageDrawingOnOneFileHandle) {
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
 
+// A TCP handle to a printer on loopback, and the printer's end of the connection, which
+// closes with the line.
+struct LoopbackLine {
+    TcpListener listener;
+    YbHandle handle = nullptr;
+    int conn = -1;
+
+    ~LoopbackLine() {
+        if (conn >= 0) ::close(conn);
+    }
+    // False when the handle or the connection could not be made.
+    bool Open() {
+        if (!listener.ok) return false;
+        handle = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
+        if (!handle) return false;
+        conn = listener.Accept();
+        return conn >= 0;
+    }
+};
+
 // The printer's answer "printed" to the check of index i.
 std::string Printed(unsigned i) {
     return Hex("37 22") + std::string(1, static_cast<char>(i)) + Hex("00 00 00 00");
@@ -167,12 +187,10 @@ std::vector<Reaction> PrintedAnswers() {
 TEST(ApiConcurrency, AnsweredChecksWhileOtherThreadsSetAndDrawOnTheHandle) {
     TESSURO_REQUIRE_PRIVATE_NETWORK();
     constexpr int kChecks = 12;
-    TcpListener listener;
-    ASSERT_TRUE(listener.ok);
-    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
-    ASSERT_NE(h, nullptr);
-    int conn = listener.Accept();
-    ASSERT_GE(conn, 0);
+    LoopbackLine line;
+    ASSERT_TRUE(line.Open());
+    YbHandle h = line.handle;
+    const int conn = line.conn;
     std::vector<Reaction> answers = PrintedAnswers();
     RemotePrinter printer(
         conn, [] {}, answers);
@@ -200,7 +218,6 @@ TEST(ApiConcurrency, AnsweredChecksWhileOtherThreadsSetAndDrawOnTheHandle) {
 
     YbPort_Close(h);
     printer.Stop();
-    ::close(conn);
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
 
@@ -214,12 +231,10 @@ TEST(ApiConcurrency, EveryReceivedByteGoesToExactlyOneOfTwoThreads) {
         sent[i] = static_cast<char>(i % 251);
     for (bool secondDrops : {false, true}) {
         SCOPED_TRACE(secondDrops ? "a reader and a dropper" : "two readers");
-        TcpListener listener;
-        ASSERT_TRUE(listener.ok);
-        YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
-        ASSERT_NE(h, nullptr);
-        int conn = listener.Accept();
-        ASSERT_GE(conn, 0);
+        LoopbackLine line;
+        ASSERT_TRUE(line.Open());
+        YbHandle h = line.handle;
+        const int conn = line.conn;
         std::thread sender([&] { SendAll(conn, sent); });
 
         std::atomic<long> taken{0};
@@ -249,7 +264,6 @@ TEST(ApiConcurrency, EveryReceivedByteGoesToExactlyOneOfTwoThreads) {
             t.join();
         YbPort_Close(h);  // a sender still blocked on bytes nobody takes fails now
         sender.join();
-        ::close(conn);
         EXPECT_EQ(taken.load(), kBytes);
         if (!secondDrops) {
             std::map<char, long> sentCounts, readCounts;
@@ -271,12 +285,10 @@ TEST(ApiConcurrency, QueriesFromFourThreadsEachTakeTheirOwnAnswer) {
     constexpr int kThreads = 4;
     constexpr int kRoundsEach = 6;  // a check and a status query in each round
     const int kStatus = 0x12121216;
-    TcpListener listener;
-    ASSERT_TRUE(listener.ok);
-    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
-    ASSERT_NE(h, nullptr);
-    int conn = listener.Accept();
-    ASSERT_GE(conn, 0);
+    LoopbackLine line;
+    ASSERT_TRUE(line.Open());
+    YbHandle h = line.handle;
+    const int conn = line.conn;
     std::vector<Reaction> answers = PrintedAnswers();
     Reaction status = Reaction::Reply(kStatusRequest, Hex("16 12 12 12"), 20);
     status.times = -1;
@@ -310,7 +322,6 @@ TEST(ApiConcurrency, QueriesFromFourThreadsEachTakeTheirOwnAnswer) {
     EXPECT_EQ(Uses(CheckIndices(printer.Received())), IndicesOfChecks(kThreads * kRoundsEach));
     YbPort_Close(h);
     printer.Stop();
-    ::close(conn);
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
 
@@ -357,12 +368,10 @@ class TurnWhileAnotherReads : public ::testing::TestWithParam<bool> {};
 TEST_P(TurnWhileAnotherReads, ACallKeepsItsOwnTimeOut) {
     TESSURO_REQUIRE_PRIVATE_NETWORK();
     const bool readsOverAndOver = GetParam();
-    TcpListener listener;
-    ASSERT_TRUE(listener.ok);
-    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
-    ASSERT_NE(h, nullptr);
-    int conn = listener.Accept();
-    ASSERT_GE(conn, 0);
+    LoopbackLine line;
+    ASSERT_TRUE(line.Open());
+    YbHandle h = line.handle;
+    const int conn = line.conn;
 
     // One read of 60 s, or reads of 1000 ms one after another, until the handle closes.
     std::atomic<bool> reading{true};
@@ -395,7 +404,6 @@ TEST_P(TurnWhileAnotherReads, ACallKeepsItsOwnTimeOut) {
     }
     YbPort_Close(h);  // ends the other read
     other.join();
-    ::close(conn);
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
 
@@ -407,12 +415,10 @@ INSTANTIATE_TEST_SUITE_P(ApiConcurrency, TurnWhileAnotherReads, ::testing::Bool(
 // A query whose turn comes while its time-out still runs works with what is left of it.
 TEST(ApiConcurrency, AQueryWhoseTurnComesInTimeIsAnswered) {
     TESSURO_REQUIRE_PRIVATE_NETWORK();
-    TcpListener listener;
-    ASSERT_TRUE(listener.ok);
-    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
-    ASSERT_NE(h, nullptr);
-    int conn = listener.Accept();
-    ASSERT_GE(conn, 0);
+    LoopbackLine line;
+    ASSERT_TRUE(line.Open());
+    YbHandle h = line.handle;
+    const int conn = line.conn;
     Reaction status = Reaction::Reply(kStatusRequest, Hex("16 12 12 12"), 20);
     RemotePrinter printer(conn, [] {}, {status});
     printer.Start();
@@ -426,7 +432,6 @@ TEST(ApiConcurrency, AQueryWhoseTurnComesInTimeIsAnswered) {
     other.join();
     YbPort_Close(h);
     printer.Stop();
-    ::close(conn);
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
 
