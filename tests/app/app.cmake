@@ -19,12 +19,17 @@ target_precompile_headers(app_test_support PRIVATE <QtTest> <widget.h> <ui_widge
 
 set(TESSURO_APP_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# tessuro_add_qtest(<name> SOURCES ... [TIMEOUT s] [THREAD])
-# Each program gets a home and a configuration folder of its own, so the settings store
-# and the desktop folder are never the real user's. THREAD marks the programs that drive
-# the window's threads; they are the ones the ThreadSanitizer build carries.
+# tessuro_add_qtest(<name> SOURCES ... [TIMEOUT s] [FUNCTION_TIMEOUTS <function>=s ...]
+#                   [THREAD])
+# Each test function of the program is a ctest test of its own, <name>.<function>, listed
+# from the built program when ctest starts (support/QtTestFunctions.cmake), with the
+# program's time-out unless FUNCTION_TIMEOUTS gives the function one. Each function gets a
+# home and a configuration folder of its own, so the settings store and the desktop folder
+# are never the real user's, nor shared by functions running side by side. THREAD marks
+# the programs that drive the window's threads; they are the ones the ThreadSanitizer
+# build carries.
 function(tessuro_add_qtest name)
-    cmake_parse_arguments(T "THREAD" "TIMEOUT" "SOURCES" ${ARGN})
+    cmake_parse_arguments(T "THREAD" "TIMEOUT" "SOURCES;FUNCTION_TIMEOUTS" ${ARGN})
     if(TESSURO_THREAD_TESTS_ONLY AND NOT T_THREAD)
         return()
     endif()
@@ -47,13 +52,23 @@ function(tessuro_add_qtest name)
     # of its cost.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
                                 PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
-    file(MAKE_DIRECTORY ${home}/config)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${T_TIMEOUT}
-        LABELS "${labels}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;LSAN_OPTIONS=suppressions=${TESSURO_APP_TEST_DIR}/lsan.supp:print_suppressions=0;${tsan}")
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${TESSURO_APP_TEST_DIR}/support/QtTestFunctions.cmake]==])
+tessuro_qtest_functions(
+    PROGRAM ${name}
+    EXECUTABLE [==[$<TARGET_FILE:${name}>]==]
+    CMAKE [==[${CMAKE_COMMAND}]==]
+    INCLUDE_FILE [==[${include_file}]==]
+    LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake]==]
+    HOME [==[${CMAKE_CURRENT_BINARY_DIR}/home/${name}]==]
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+    TIMEOUT ${T_TIMEOUT}
+    FUNCTION_TIMEOUTS ${T_FUNCTION_TIMEOUTS}
+    LABELS ${labels}
+    ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${TESSURO_APP_TEST_DIR}/lsan.supp:print_suppressions=0;${tsan}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 tessuro_add_qtest(test_app_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_form.cpp)
