@@ -1,6 +1,7 @@
 // The receive pane of the Cmd tab and the saving of received bytes.
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -255,9 +256,12 @@ void ReceiveTest::savingFollowsTheCheckBox() {
     w->saveTimer.stop();
     deliver(w.get(), "kept");
     w->ui->checkBoxSaveRecv->setChecked(false);
+    // Connected after the window's own slot, so each count is a hand-over the window
+    // could have made: twice, so that a hand-over on any tick would have shown.
+    QSignalSpy ticks(&w->saveTimer, &QTimer::timeout);
     w->saveTimer.start();
     deliver(w.get(), "dropped");
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 20000);
     QCOMPARE(w->pendingSaveData, QByteArray("kept"));
     const QString second = dir.filePath("second.bin");
     w->ui->lineEditRecvSavePath->setText(second);
