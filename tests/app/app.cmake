@@ -23,7 +23,8 @@ set(TESSURO_APP_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 #                   [THREAD])
 # Each test function of the program is a ctest test of its own, <name>.<function>, listed
 # from the built program when ctest starts (support/QtTestFunctions.cmake), with the
-# program's time-out unless FUNCTION_TIMEOUTS gives the function one. Each function gets a
+# program's time-out unless FUNCTION_TIMEOUTS gives the function one. A time-out is at
+# least three times the slowest function's time on a machine whose every core is busy. Each function gets a
 # home and a configuration folder of its own, so the settings store and the desktop folder
 # are never the real user's, nor shared by functions running side by side. THREAD marks
 # the programs that drive the window's threads; they are the ones the ThreadSanitizer
@@ -74,13 +75,19 @@ endfunction()
 tessuro_add_qtest(test_app_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_form.cpp)
 tessuro_add_qtest(test_app_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp)
 tessuro_add_qtest(test_app_workers SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_workers.cpp THREAD)
-tessuro_add_qtest(test_app_port_panel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_port_panel.cpp THREAD)
-tessuro_add_qtest(test_app_receive SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_receive.cpp THREAD)
-tessuro_add_qtest(test_app_default_folders SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_default_folders.cpp)
-tessuro_add_qtest(test_app_raw_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_raw_send.cpp)
-# Every entry of the catalogue runs once, the Unicode pages included.
-tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp
+# Five file dialogs, each in a window of its own.
+tessuro_add_qtest(test_app_port_panel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_port_panel.cpp THREAD
                   TIMEOUT 120)
+tessuro_add_qtest(test_app_receive SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_receive.cpp THREAD
+                  TIMEOUT 90)
+tessuro_add_qtest(test_app_default_folders SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_default_folders.cpp)
+# Each of the many ways of sending the text builds a window.
+tessuro_add_qtest(test_app_raw_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_raw_send.cpp
+                  TIMEOUT 120)
+# Every entry of the catalogue runs once, the Unicode pages included, in one function that
+# takes a minute on a busy machine.
+tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp
+                  TIMEOUT 120 FUNCTION_TIMEOUTS everyEntrySendsItsOwn=240)
 tessuro_add_qtest(test_app_json_sample SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_json_sample.cpp)
 tessuro_add_qtest(test_app_modal_answerer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modal_answerer.cpp)
 tessuro_add_qtest(test_app_threads SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_threads.cpp THREAD
