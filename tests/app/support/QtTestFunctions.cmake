@@ -32,9 +32,11 @@ function(tessuro_qtest_functions)
         tessuro_qtest_failing()
         return()
     endif()
-    if(EXISTS "${Q_LIST_FILE}" AND "${Q_LIST_FILE}" IS_NEWER_THAN "${Q_EXECUTABLE}"
-       AND "${Q_LIST_FILE}" IS_NEWER_THAN "${Q_INCLUDE_FILE}"
-       AND "${Q_LIST_FILE}" IS_NEWER_THAN "${TESSURO_QTEST_SCRIPT}")
+    # Kept only while strictly newer than what it was made from (IS_NEWER_THAN holds for
+    # equal times as well).
+    if(EXISTS "${Q_LIST_FILE}" AND NOT "${Q_EXECUTABLE}" IS_NEWER_THAN "${Q_LIST_FILE}"
+       AND NOT "${Q_INCLUDE_FILE}" IS_NEWER_THAN "${Q_LIST_FILE}"
+       AND NOT "${TESSURO_QTEST_SCRIPT}" IS_NEWER_THAN "${Q_LIST_FILE}")
         include("${Q_LIST_FILE}")
         return()
     endif()
