@@ -85,7 +85,8 @@ function(tessuro_qtest_functions)
             "    WORKING_DIRECTORY [==[${Q_WORKING_DIRECTORY}]==]\n"
             "    TIMEOUT ${timeout}\n"
             "    LABELS [==[${Q_LABELS}]==]\n"
-            "    ENVIRONMENT [==[${Q_ENVIRONMENT};HOME=${home};XDG_CONFIG_HOME=${home}/config]==])\n")
+            "    ENVIRONMENT [==[${Q_ENVIRONMENT};HOME=${home};"
+            "XDG_CONFIG_HOME=${home}/config]==])\n")
     endforeach()
     file(WRITE "${Q_LIST_FILE}" "${script}")
     file(REMOVE "${failed_file}")
