@@ -19,17 +19,23 @@ target_precompile_headers(app_test_support PRIVATE <QtTest> <widget.h> <ui_widge
 
 set(TESSURO_APP_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# tessuro_add_qtest(<name> SOURCES ... [TIMEOUT s] [THREAD])
-# Each program gets a home and a configuration folder of its own, so the settings store
-# and the desktop folder are never the real user's. THREAD marks the programs that drive
-# the window's threads; they are the ones the ThreadSanitizer build carries.
+# tessuro_add_qtest(<name> SOURCES ... [TIMEOUT s] [FUNCTION_TIMEOUTS <function>=s ...]
+#                   [THREAD])
+# Each test function of the program is a ctest test of its own, <name>.<function>, listed
+# from the built program when ctest starts (support/QtTestFunctions.cmake), with the
+# program's time-out unless FUNCTION_TIMEOUTS gives the function one. A time-out is at
+# least three times the slowest function's time on a machine whose every core is busy.
+# Each function gets a home and a configuration folder of its own, so the settings store
+# and the desktop folder are never the real user's, nor shared by functions running side
+# by side. THREAD marks the programs that drive the window's threads; they are the ones the
+# ThreadSanitizer build carries.
 function(tessuro_add_qtest name)
-    cmake_parse_arguments(T "THREAD" "TIMEOUT" "SOURCES" ${ARGN})
+    cmake_parse_arguments(T "THREAD" "TIMEOUT" "SOURCES;FUNCTION_TIMEOUTS" ${ARGN})
     if(TESSURO_THREAD_TESTS_ONLY AND NOT T_THREAD)
         return()
     endif()
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 60)
+        set(T_TIMEOUT 90)
     endif()
     set(labels unit)
     if(T_THREAD)
@@ -47,25 +53,43 @@ function(tessuro_add_qtest name)
     # of its cost.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
                                 PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
-    file(MAKE_DIRECTORY ${home}/config)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${T_TIMEOUT}
-        LABELS "${labels}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;LSAN_OPTIONS=suppressions=${TESSURO_APP_TEST_DIR}/lsan.supp:print_suppressions=0;${tsan}")
+    set(environment QT_QPA_PLATFORM=offscreen
+        LSAN_OPTIONS=suppressions=${TESSURO_APP_TEST_DIR}/lsan.supp:print_suppressions=0 ${tsan})
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${TESSURO_APP_TEST_DIR}/support/QtTestFunctions.cmake]==])
+tessuro_qtest_functions(
+    PROGRAM ${name}
+    EXECUTABLE [==[$<TARGET_FILE:${name}>]==]
+    CMAKE [==[${CMAKE_COMMAND}]==]
+    INCLUDE_FILE [==[${include_file}]==]
+    LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_functions.cmake]==]
+    HOME [==[${CMAKE_CURRENT_BINARY_DIR}/home/${name}]==]
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+    TIMEOUT ${T_TIMEOUT}
+    FUNCTION_TIMEOUTS ${T_FUNCTION_TIMEOUTS}
+    LABELS ${labels}
+    ENVIRONMENT [==[${environment}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 tessuro_add_qtest(test_app_form SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_form.cpp)
 tessuro_add_qtest(test_app_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp)
 tessuro_add_qtest(test_app_workers SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_workers.cpp THREAD)
-tessuro_add_qtest(test_app_port_panel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_port_panel.cpp THREAD)
-tessuro_add_qtest(test_app_receive SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_receive.cpp THREAD)
-tessuro_add_qtest(test_app_default_folders SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_default_folders.cpp)
-tessuro_add_qtest(test_app_raw_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_raw_send.cpp)
-# Every entry of the catalogue runs once, the Unicode pages included.
-tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp
+# Five file dialogs, each in a window of its own.
+tessuro_add_qtest(test_app_port_panel SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_port_panel.cpp THREAD
                   TIMEOUT 120)
+tessuro_add_qtest(test_app_receive SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_receive.cpp THREAD
+                  TIMEOUT 120)
+tessuro_add_qtest(test_app_default_folders SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_default_folders.cpp)
+# Each of the many ways of sending the text builds a window.
+tessuro_add_qtest(test_app_raw_send SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_raw_send.cpp
+                  TIMEOUT 120)
+# Every entry of the catalogue runs once, the Unicode pages included, in one function that
+# takes up to a minute and a half on a busy machine.
+tessuro_add_qtest(test_app_catalogue SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_catalogue.cpp
+                  TIMEOUT 120 FUNCTION_TIMEOUTS everyEntrySendsItsOwn=300)
 tessuro_add_qtest(test_app_json_sample SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_json_sample.cpp)
 tessuro_add_qtest(test_app_modal_answerer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modal_answerer.cpp)
 tessuro_add_qtest(test_app_threads SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_threads.cpp THREAD

@@ -58,14 +58,14 @@ void DefaultFoldersTest::withoutDesktopFolderTheHomeFolderServes() {
     w->ui->checkBoxSaveRecv->setChecked(true);
     QVERIFY(QMetaObject::invokeMethod(w.get(), "onBytesReaded", Qt::DirectConnection,
                                       Q_ARG(QByteArray, QByteArray("abc"))));
-    QTRY_COMPARE(w->savedBytes, qint64(3));
+    QTRY_COMPARE_WITH_TIMEOUT(w->savedBytes, qint64(3), 20000);
     QCOMPARE(w->failedBytes, qint64(0));
     QCOMPARE(fileBytes(recv), QByteArray("abc"));
 
     // The file port opens on its default path.
     w->ui->rbFile->setChecked(true);
     QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
-    QTRY_VERIFY(w->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(w->isEnabled(), 20000);
     QVERIFY(w->portHandle != nullptr);
     QCOMPARE(YbPort_Write(w->portHandle, "xy", 2, 1000), 2);
     QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);

@@ -282,7 +282,9 @@ void FileTestsTest::allFilesListsEveryFile() {
         dialog->setDirectory(folder.path());
         const int all = types->findText("All Files (*.*)");
         if (all >= 0) dialog->selectNameFilter(dialog->nameFilters().value(all));
-        if (!QTest::qWaitFor([&] { return listedNames(dialog).contains("README"); }, 2000))
+        // The dialog lists the folder on a thread of its own: wait for it, however busy
+        // the machine.
+        if (!QTest::qWaitFor([&] { return listedNames(dialog).contains("README"); }, 20000))
             qWarning("README was not listed");
         listed = listedNames(dialog);
         chooseFile(readme)(modal);

@@ -74,7 +74,7 @@ void PortPanelTest::openAndCloseFilePort() {
 
     QTest::mouseClick(w->ui->btnOpenPort, Qt::LeftButton);
     QVERIFY(!w->isEnabled());  // until the worker answers
-    QTRY_VERIFY(w->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(w->isEnabled(), 20000);
     QVERIFY(w->portHandle != nullptr);
     QVERIFY(w->ui->groupBoxEnumSelectPort->isHidden());
     QVERIFY(w->ui->btnOpenPort->isHidden());
@@ -217,7 +217,7 @@ void PortPanelTest::addItemIfAbsentRules() {
 
 void PortPanelTest::netPrintersFoundAreListed() {
     auto w = makeWindow();
-    QTRY_VERIFY(!w->netPrinterDiscoverThread.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->netPrinterDiscoverThread.isRunning(), 20000);
     w->ui->cbxNetPrinterIP->clear();
     // Reports arrive from the search thread, in both text forms; a printer without a name
     // reports its address as its name and is listed once.

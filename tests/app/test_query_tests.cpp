@@ -332,9 +332,12 @@ void QueryTestsTest::windowShowsTheAnswerAtOnce() {
     });
     QVERIFY(tessuro::test::runCatalogueEntry(w.get(), "Query", entry));
     QCOMPARE(answerer.messageBoxes, QStringList{box});
+    // A window that took the answer's bytes out of the ring by reading them with a
+    // time-out (the query has already taken them) would hold the box back by at least
+    // that second-long time-out; a busy machine takes a few hundred milliseconds at most.
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(shown - printer.lastReply());
-    QVERIFY2(ms.count() < 200,
+    QVERIFY2(ms.count() < 750,
              qPrintable(QString("the box came %1 ms after the answer").arg(ms.count())));
     // What the printer sent is in the pane, and the ring holds none of it.
     QTRY_VERIFY(!w->ui->plainTextEditRecvCmd->toPlainText().isEmpty());

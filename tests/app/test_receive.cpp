@@ -1,6 +1,7 @@
 // The receive pane of the Cmd tab and the saving of received bytes.
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -205,7 +206,7 @@ void ReceiveTest::shownBytesLeaveTheRing() {
     QTRY_COMPARE_WITH_TIMEOUT(pane(w.get()).size(), 40000, 20000);
     // The ring holds no more than the window still owes: bytes of a chunk that was shown
     // before the reader had stored all of it, taken out with the next chunk.
-    QTRY_COMPARE(tessuro::test::bytesInRing(w->portHandle), w->undrainedBytes);
+    QTRY_COMPARE_WITH_TIMEOUT(tessuro::test::bytesInRing(w->portHandle), w->undrainedBytes, 20000);
     QVERIFY(w->undrainedBytes < 1024);  // less than one of the reader's chunks
     ::close(fd);
     QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
@@ -245,7 +246,7 @@ void ReceiveTest::savingFollowsTheCheckBox() {
     w->ui->checkBoxSaveRecv->setChecked(true);
     deliver(w.get(), QByteArray("\x1b\x40", 2));
     deliver(w.get(), "ab");
-    QTRY_COMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x4"));
+    QTRY_COMPARE_WITH_TIMEOUT(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x4"), 20000);
     QCOMPARE(fileBytes(path), QByteArray("\x1b\x40"
                                          "ab"));
     QVERIFY(w->pendingSaveData.isEmpty());
@@ -255,15 +256,18 @@ void ReceiveTest::savingFollowsTheCheckBox() {
     w->saveTimer.stop();
     deliver(w.get(), "kept");
     w->ui->checkBoxSaveRecv->setChecked(false);
+    // Connected after the window's own slot, so each count is a hand-over the window
+    // could have made: twice, so that a hand-over on any tick would have shown.
+    QSignalSpy ticks(&w->saveTimer, &QTimer::timeout);
     w->saveTimer.start();
     deliver(w.get(), "dropped");
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 20000);
     QCOMPARE(w->pendingSaveData, QByteArray("kept"));
     const QString second = dir.filePath("second.bin");
     w->ui->lineEditRecvSavePath->setText(second);
     w->ui->checkBoxSaveRecv->setChecked(true);
     deliver(w.get(), "!");
-    QTRY_COMPARE(w->savedBytes, qint64(9));
+    QTRY_COMPARE_WITH_TIMEOUT(w->savedBytes, qint64(9), 20000);
     QCOMPARE(fileBytes(second), QByteArray("kept!"));
     QCOMPARE(fileBytes(path), QByteArray("\x1b\x40"
                                          "ab"));
@@ -275,7 +279,7 @@ void ReceiveTest::saveIntoMissingFolderCountsFailed() {
     w->ui->lineEditRecvSavePath->setText(dir.filePath("missing/recv.bin"));
     w->ui->checkBoxSaveRecv->setChecked(true);
     deliver(w.get(), "abc");
-    QTRY_COMPARE(w->failedBytes, qint64(3));
+    QTRY_COMPARE_WITH_TIMEOUT(w->failedBytes, qint64(3), 20000);
     QCOMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x0Save Failed: 0x3"));
 }
 

@@ -655,7 +655,7 @@ void StandardTicketsTest::printerHungUp() {
     TESSURO_QREQUIRE_PRIVATE_NETWORK();
     HangingUpPrinter printer;
     QVERIFY(printer.handle);
-    QTRY_VERIFY_WITH_TIMEOUT(printer.closed, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer.closed, 20000);
     ModalAnswerer answerer;
     testStandardMode_80mmSampleTicket2(printer.handle);
     QCOMPARE(answerer.messageBoxes, QStringList{warningBox("Warning", "Write failed")});

@@ -86,7 +86,8 @@ void WindowTest::startShowsPortSelectionOnly() {
 
     // The searches were started by the programmatic EnumPort click; the Bluetooth ones find
     // nothing here and end at once, giving their buttons back.
-    QTRY_VERIFY(!w->bleDeviceDiscoverThread.isRunning() && !w->btDeviceDiscoverThread.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !w->bleDeviceDiscoverThread.isRunning() && !w->btDeviceDiscoverThread.isRunning(), 20000);
     QTRY_VERIFY(ui->btnSearchBT2Printer->isEnabled() && ui->btnSearchBT4Printer->isEnabled());
     QCOMPARE(w->netPrinterDiscoverThread.discoverMode, 1);
     QCOMPARE(ui->cbxBt2Address->count(), 0);

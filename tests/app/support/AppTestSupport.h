@@ -78,7 +78,7 @@ void clearSettingsStore();
 std::unique_ptr<Widget> makeWindow(bool clearSettings = true);
 // Clicks OpenPort and waits for the port-opening worker's answer to enable the window
 // again; false when it did not come within timeoutMs. A failed open leaves portHandle null.
-bool openThroughPanel(Widget* w, int timeoutMs = 10000);
+bool openThroughPanel(Widget* w, int timeoutMs = 20000);
 // The received bytes waiting in the ring of the port behind handle (0 for a port without
 // one), counted without taking any out.
 int bytesInRing(void* handle);

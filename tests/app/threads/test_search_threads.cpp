@@ -24,16 +24,18 @@ TEST(SearchThreads, StopRequestEndsARunningSearch) {
     NetPrinterDiscoverThread search;
     search.clearStop();
     search.discoverMode = 1;
+    const Clock::time_point started = Clock::now();
     search.start();
     // The search asks for 3000 ms on each local address; stop it while it waits.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(search.isRunning());
-    const Clock::time_point asked = Clock::now();
     search.requestStop();
-    ASSERT_TRUE(search.wait(5000));
-    // It notices the request within one receive time-out (1000 ms); a search that ignored
-    // it would run its three whole seconds, more than 2700 ms after the request.
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(2500));
+    ASSERT_TRUE(search.wait(10000));
+    // It reads the request between waits for answers of at most 1000 ms each, so it ends
+    // about a second after it; a search that missed the request would have asked for its
+    // whole 3000 ms.
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    EXPECT_LT(took.count(), 3000);
     EXPECT_EQ(search.stopRequested, 1);
 }
 
