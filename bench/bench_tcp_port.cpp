@@ -1,6 +1,8 @@
 // Bytes per second through the TCP port on loopback: writes (Write with its per-write send
 // time-out) and reception (reader thread, ring, Read), each beside a plain socket loop doing
-// the same work, so the ratio shows what the port layer costs.
+// the same work, so the ratio shows what the port layer costs. And how soon a status query
+// has its answer (what the window waits for before it shows it), beside a plain socket
+// doing the same request and answer.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "YbApi.h"
 #include "YbSocketIO_win.h"
 
 namespace {
@@ -167,9 +170,79 @@ void BM_TcpPortReceive(benchmark::State& state) {
     feed.join();
 }
 
+// The far end of a query benchmark: answers every real-time status request (12 bytes) with
+// a status of four bytes, until the peer closes.
+std::thread AnswerStatus(int conn) {
+    return std::thread([conn] {
+        static const char kAnswer[4] = {0x16, 0x12, 0x12, 0x12};
+        char request[12];
+        for (;;) {
+            std::size_t got = 0;
+            while (got < sizeof request) {
+                ssize_t n = ::recv(conn, request + got, sizeof request - got, 0);
+                if (n <= 0) {
+                    ::close(conn);
+                    return;
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            if (::send(conn, kAnswer, sizeof kAnswer, MSG_NOSIGNAL) != sizeof kAnswer) break;
+        }
+        ::close(conn);
+    });
+}
+
+void BM_PlainSocketStatusQuery(benchmark::State& state) {
+    Listener listener;
+    int s = PlainConnect(listener.port);
+    std::thread printer = AnswerStatus(listener.Accept());
+    const char request[12] = {0x10, 0x04, 0x01, 0x10, 0x04, 0x02,
+                              0x10, 0x04, 0x03, 0x10, 0x04, 0x04};
+    for (auto _ : state) {
+        char answer[4];
+        std::size_t got = 0;
+        if (::send(s, request, sizeof request, MSG_NOSIGNAL) != sizeof request) {
+            state.SkipWithError("send failed");
+            break;
+        }
+        while (got < sizeof answer) {
+            ssize_t n = ::recv(s, answer + got, sizeof answer - got, 0);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got != sizeof answer) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    ::shutdown(s, SHUT_RDWR);
+    ::close(s);
+    printer.join();
+}
+
+void BM_ApiStatusQuery(benchmark::State& state) {
+    Listener listener;
+    YbHandle h = YbPort_OpenTcp("127.0.0.1", listener.port, 5000);
+    if (!h) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    std::thread printer = AnswerStatus(listener.Accept());
+    for (auto _ : state) {
+        if (YbPos_QueryPrinterStatus(h, 3000) != 0x12121216) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    YbPort_Close(h);
+    printer.join();
+}
+
 BENCHMARK(BM_PlainSocketWrite)->Arg(64)->Arg(1024)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_TcpPortWrite)->Arg(64)->Arg(1024)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_PlainSocketReceive)->Arg(1024)->Arg(65536)->UseRealTime();
 BENCHMARK(BM_TcpPortReceive)->Arg(1024)->Arg(65536)->UseRealTime();
+BENCHMARK(BM_PlainSocketStatusQuery)->UseRealTime();
+BENCHMARK(BM_ApiStatusQuery)->UseRealTime();
 
 }  // namespace
