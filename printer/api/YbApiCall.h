@@ -43,14 +43,14 @@ R YbWithConsumer(YbHandle handle, R failure, std::uint32_t timeoutMs, R timedOut
                  Work&& work) noexcept {
     return YbWithContext(handle, failure, [&](YbPortContext& c) {
         // A turn that is free at once leaves the time-out whole.
-        if (c.consumerLock.TryTake()) {
-            YbConsumerTurn turn(c.consumerLock, true);
+        if (c.consumerTurns.TryTake()) {
+            YbConsumerTurn turn(c.consumerTurns, true);
             return work(c, timeoutMs);
         }
         using Clock = YbConsumerTurns::Clock;
         const Clock::time_point start = Clock::now();
-        YbConsumerTurn turn(c.consumerLock,
-                            c.consumerLock.Take(start + std::chrono::milliseconds(timeoutMs)));
+        YbConsumerTurn turn(c.consumerTurns,
+                            c.consumerTurns.Take(start + std::chrono::milliseconds(timeoutMs)));
         if (!turn) return timedOut;
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -65,7 +65,7 @@ R YbWithConsumer(YbHandle handle, R failure, std::uint32_t timeoutMs, R timedOut
 template <typename R, typename Work>
 R YbWithConsumerNow(YbHandle handle, R failure, R busy, Work&& work) noexcept {
     return YbWithContext(handle, failure, [&](YbPortContext& c) {
-        YbConsumerTurn turn(c.consumerLock, c.consumerLock.TryTake());
+        YbConsumerTurn turn(c.consumerTurns, c.consumerTurns.TryTake());
         if (!turn) return busy;
         return work(c);
     });

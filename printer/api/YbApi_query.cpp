@@ -27,8 +27,8 @@ int YbPos_QueryPrintResult(YbHandle handle, int timeoutMs) {
         handle, static_cast<int>(YbErrPortClosed), Ms(timeoutMs), static_cast<int>(YbErrTimeout),
         [&](YbPortContext& c, std::uint32_t left) {
             // Counted before the check, also for checks that then fail, in one atomic step: two
-            // checks on the handle never send the same index. Taken in turn, the
-            // indices also go out in the order they were counted.
+            // checks on the handle never send the same index. Taken in turn, the indices also
+            // go out in the order they were counted.
             std::uint32_t counter = c.settings.printResultCounter.Increment();
             return c.posPrinter.QueryPrintResult(counter % 10u, static_cast<int>(left));
         });

@@ -99,5 +99,5 @@ public:
     // Taken by every call that takes received bytes (a read, a drop, a query from its first
     // write to its last read): the port's ring has room for one consumer, and each byte and
     // each answer belongs to one caller. Writes do not take it.
-    YbConsumerTurns consumerLock;
+    YbConsumerTurns consumerTurns;
 };

@@ -357,7 +357,7 @@ const std::vector<TurnCall>& TurnCalls() {
 
 // True once a call of another thread has the turn at the handle's received bytes.
 bool AnotherHasTheTurn(YbHandle h) {
-    YbConsumerTurns& turns = ContextOf(h)->consumerLock;
+    YbConsumerTurns& turns = ContextOf(h)->consumerTurns;
     if (!turns.TryTake()) return true;
     turns.Give();
     return false;
