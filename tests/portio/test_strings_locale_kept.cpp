@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <string>
 
+#include "Conversions.h"
 #include "LocaleEnvironment.h"
 #include "YbStrings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tessuro::test::Wide;
 
 // Before main, so that no conversion can come first: LOCPATH names a folder of the test's
 // own with a copy of the installed C.UTF-8 locale under a name that only it has, and LC_ALL
@@ -27,7 +29,8 @@ struct CopiedLocale {
         if (!mkdtemp(pattern)) return;
         folder = pattern;
         std::error_code e;
-        fs::copy("/usr/lib/locale/C.utf8", folder + "/xx_KEPT.utf8", fs::copy_options::recursive, e);
+        fs::copy("/usr/lib/locale/C.utf8", folder + "/xx_KEPT.utf8", fs::copy_options::recursive,
+                 e);
         setenv("LOCPATH", folder.c_str(), 1);
     }
     ~CopiedLocale() {
@@ -36,13 +39,6 @@ struct CopiedLocale {
         fs::remove_all(folder, e);
     }
 } copied;
-
-std::u16string Wide(const char* narrow) {
-    char16_t* w = NarrowToWide(narrow);
-    std::u16string s = w ? std::u16string(w) : u"(null)";
-    std::free(w);
-    return s;
-}
 
 TEST(LocaleKept, ConversionsGoOnThroughTheLocaleAfterItsFilesAreGone) {
     ASSERT_TRUE(fs::exists(copied.folder + "/xx_KEPT.utf8/LC_CTYPE")) << copied.folder;
