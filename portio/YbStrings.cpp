@@ -2,11 +2,14 @@
 
 #include <locale.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <string>
 
 std::size_t WideLength(const char16_t* s) {
@@ -39,11 +42,44 @@ namespace {
 
 // The user's default locale, made from the environment on first use and kept for the life
 // of the process: making it for each conversion would load and map the locale's files
-// every time in a program that never set its own locale. Null when the environment names
-// a locale that is not installed, which selects the fallback.
+// every time in a program that never set its own locale. LC_GLOBAL_LOCALE, which newlocale
+// never gives, stands for the answer that the environment names a locale that is not
+// installed; null for nothing known yet.
+std::atomic<locale_t> userLocale{static_cast<locale_t>(0)};
+std::mutex makingUserLocale;
+
+// Whether memory ran out when newlocale failed. glibc says ENOENT or leaves errno as it was
+// when its allocations are refused, just as for a locale that is not installed, so ask the
+// allocator: a block the size of a page it cannot give now means memory is short. The call
+// goes through a volatile pointer: a compiler may drop a block that is only freed, and take
+// it as given.
+bool MemoryRanOut(int error) {
+    if (error == ENOMEM) return true;
+    void* (*volatile allocate)(std::size_t) = std::malloc;
+    void* probe = allocate(4096);
+    std::free(probe);
+    return probe == nullptr;
+}
+
+// Null when memory ran out while making the locale: that conversion fails, and the next
+// one tries again. One thread makes it while the others wait for it.
+locale_t MakeUserLocale() {
+    std::lock_guard<std::mutex> lock(makingUserLocale);
+    locale_t known = userLocale.load(std::memory_order_acquire);
+    if (known) return known;
+    errno = 0;
+    locale_t made = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (!made) {
+        if (MemoryRanOut(errno)) return static_cast<locale_t>(0);
+        made = LC_GLOBAL_LOCALE;
+    }
+    userLocale.store(made, std::memory_order_release);
+    return made;
+}
+
 locale_t UserLocale() {
-    static const locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-    return user;
+    locale_t known = userLocale.load(std::memory_order_acquire);
+    return known ? known : MakeUserLocale();
 }
 
 // The user's locale made the calling thread's for one conversion only: the program's
@@ -52,15 +88,18 @@ locale_t UserLocale() {
 class UserLocaleScope {
 public:
     UserLocaleScope() : locale_(UserLocale()) {
-        if (locale_) previous_ = uselocale(locale_);
+        if (Set()) previous_ = uselocale(locale_);
     }
     ~UserLocaleScope() {
-        if (locale_) uselocale(previous_);
+        if (Set()) uselocale(previous_);
     }
     UserLocaleScope(const UserLocaleScope&) = delete;
     UserLocaleScope& operator=(const UserLocaleScope&) = delete;
 
-    bool Set() const { return locale_ != static_cast<locale_t>(0); }
+    // False when memory ran out before the user's locale was known.
+    bool Known() const { return locale_ != static_cast<locale_t>(0); }
+    // False too when the environment's locale is not installed.
+    bool Set() const { return Known() && locale_ != LC_GLOBAL_LOCALE; }
 
 private:
     locale_t locale_;
@@ -81,6 +120,7 @@ char16_t* NarrowToWide(const char* s) {
     std::u16string work;
     work.reserve(len);
     UserLocaleScope locale;
+    if (!locale.Known()) return nullptr;
     if (locale.Set()) {
         // wchar_t is 32 bits here: convert through the locale to code points, then to
         // UTF-16. A text that does not convert to its end is no text at all: its prefix
@@ -124,6 +164,10 @@ char* WideToNarrow(const char16_t* s) {
     char* work = static_cast<char*>(std::calloc(size, 1));
     if (!work) return nullptr;
     UserLocaleScope locale;
+    if (!locale.Known()) {
+        std::free(work);
+        return nullptr;
+    }
     if (locale.Set()) {
         // UTF-16 to code points, then through the locale, never past the work buffer (one
         // byte stays for the terminator). A unit that does not convert, or a text that does

@@ -15,7 +15,8 @@ char16_t* WideDup(const char16_t* s);
 
 // Narrow to wide through the user's default locale, made from the environment on the first
 // conversion and kept for the life of the process, and used on the calling thread only:
-// the program's own locale is left as it is.
+// the program's own locale is left as it is. A conversion during which memory runs out
+// before the locale is made gives null; the next one makes it.
 // When the environment names a locale that is not installed, each byte is widened as a
 // signed value (80..FF become FF80..FFFF). Null when the locale cannot convert the whole
 // text (the C locale and a non-ASCII byte, say): a prefix of a name would be another name.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <clocale>
@@ -105,6 +106,20 @@ TEST(Strings, FirstConversionsOnSeveralThreadsAtOnce) {
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The user's locale is the process's, made once, not each thread's: a thread started after
+// the environment has come to name another locale still converts through the one made
+// first.
+TEST(Strings, AThreadStartedLaterConvertsThroughTheLocaleMadeFirst) {
+    ASSERT_EQ(Wide("\xC3\xA9"), u"\u00E9");
+    char16_t* onThread = nullptr;
+    setenv("LC_ALL", "xx_YY.UTF-8", 1);  // not installed: bytes would be widened one by one
+    std::thread([&] { onThread = NarrowToWide("\xC3\xA9"); }).join();
+    setenv("LC_ALL", "C.UTF-8", 1);
+    ASSERT_NE(onThread, nullptr);
+    EXPECT_EQ(std::u16string(onThread), u"\u00E9");
+    std::free(onThread);
 }
 
 TEST(Strings, NullInNullOut) {

@@ -4,6 +4,7 @@
 // the user's locale once, on first use.
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -62,6 +63,26 @@ TEST(Strings, WithoutALocaleAWideFileNameOpensNoOtherFile) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
               "keep me");
     fs::remove_all(dir);
+}
+
+// The answer that the locale is not installed is kept for the life of the process, as a
+// locale made is: a locale of that name that comes later (through LOCPATH here) is not used.
+TEST(Strings, WithoutALocaleTheAnswerIsKept) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(Wide("\xC3\xA9"), (std::u16string{0xFFC3, 0xFFA9}));
+    char pattern[] = "/tmp/tessuro-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    fs::copy("/usr/lib/locale/C.utf8", folder + "/xx_YY.utf8", fs::copy_options::recursive);
+    setenv("LOCPATH", folder.c_str(), 1);
+    // The C library makes the locale now.
+    locale_t now = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    EXPECT_NE(now, static_cast<locale_t>(0));
+    if (now) freelocale(now);
+    EXPECT_EQ(Wide("\xC3\xA9"), (std::u16string{0xFFC3, 0xFFA9}));
+    EXPECT_EQ(Narrow(u"\u00E9"), "\xE9");
+    unsetenv("LOCPATH");
+    fs::remove_all(folder);
 }
 
 }  // namespace

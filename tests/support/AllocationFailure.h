@@ -17,6 +17,9 @@ inline thread_local long allowed = -1;
 inline thread_local long refused = 0;
 // Allocations still to refuse before the thread allocates freely again.
 inline thread_local long refuseNext = 0;
+// Set while an allocation counted here goes on to malloc, for a replacement of malloc that
+// counts too (CAllocationFailure.h): an allocation counts once.
+inline thread_local bool counted = false;
 
 inline void* Allocate(std::size_t size) noexcept {
     if (refuseNext > 0) {
@@ -29,7 +32,10 @@ inline void* Allocate(std::size_t size) noexcept {
         return nullptr;
     }
     if (allowed > 0) --allowed;
-    return std::malloc(size ? size : 1);
+    counted = true;
+    void* p = std::malloc(size ? size : 1);
+    counted = false;
+    return p;
 }
 }  // namespace allocation_failure
 

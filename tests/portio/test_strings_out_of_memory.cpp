@@ -1,0 +1,141 @@
+// The first conversion of a program when memory runs out while it makes the user's locale:
+// that conversion fails, and the ones after it, with memory back, go through the locale.
+// Each try runs in a child process of its own, since the locale is made once per process;
+// the program itself never converts. The C library's allocations fail as well as operator
+// new's, for the locale is made inside it.
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "CAllocationFailure.h"
+#include "LocaleEnvironment.h"
+#include "YbStrings.h"
+
+namespace {
+
+using tessuro::test::AllowAllocations;
+using tessuro::test::FailAllocationsAfter;
+using tessuro::test::RefusedAllocations;
+
+const tessuro::test::OneLocaleEnvironment installed("C.UTF-8");
+
+// What the C library itself makes of the environment's locale now, in this process.
+enum class Library { NoLocale, Converts, DoesNotConvert };
+
+Library WhatTheLibraryDoes() {
+    locale_t made = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (!made) return Library::NoLocale;
+    locale_t previous = uselocale(made);
+    std::mbstate_t state{};
+    wchar_t wc = 0;
+    std::size_t n = std::mbrtowc(&wc, "\xC3\xA9", 2, &state);
+    uselocale(previous);
+    freelocale(made);
+    return n == 2 && wc == 0xE9 ? Library::Converts : Library::DoesNotConvert;
+}
+
+// What a child saw, sent back through a pipe.
+struct Report {
+    long refused = 0;
+    bool firstThrew = false;
+    bool firstNull = false;
+    // The conversions after the first, with every allocation allowed again.
+    bool wideNull = false;
+    char16_t wide[16] = {};
+    bool narrowNull = false;
+    char narrow[16] = {};
+    Library library = Library::NoLocale;
+};
+
+void RunFirstConversions(long allowed, Report& r) {
+    FailAllocationsAfter(allowed);
+    try {
+        char16_t* first = NarrowToWide("caf\xC3\xA9");
+        r.firstNull = first == nullptr;
+        std::free(first);
+    } catch (...) {
+        r.firstThrew = true;
+    }
+    r.refused = RefusedAllocations();
+    AllowAllocations();
+    char16_t* w = NarrowToWide("caf\xC3\xA9");
+    r.wideNull = w == nullptr;
+    if (w && WideLength(w) < 16) std::memcpy(r.wide, w, WideLength(w) * sizeof(char16_t));
+    std::free(w);
+    char* n = WideToNarrow(u"caf\u00E9");
+    r.narrowNull = n == nullptr;
+    if (n && std::strlen(n) < 16) std::memcpy(r.narrow, n, std::strlen(n));
+    std::free(n);
+    r.library = WhatTheLibraryDoes();
+}
+
+// The first conversion in a new process, with the allocations from the (allowed + 1)-th on
+// refused.
+bool InChild(long allowed, Report& r) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        Report mine;
+        RunFirstConversions(allowed, mine);
+        bool sent = write(fds[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(StringsOutOfMemory, AFirstConversionWithoutMemorySpoilsNoLaterOne) {
+    long recovered = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
+        Report r;
+        ASSERT_TRUE(InChild(allowed, r));
+        EXPECT_FALSE(r.firstThrew);
+        if (r.refused == 0) {
+            EXPECT_FALSE(r.firstNull);
+            EXPECT_EQ(std::u16string(r.wide), u"caf\u00E9");
+            break;
+        }
+        EXPECT_TRUE(r.firstNull);
+        // Some refusals leave the C library itself, for the rest of the process, unable to
+        // make the locale (to the conversions it is then a locale that is not installed) or
+        // to convert through it: later conversions can do no better than it does.
+        switch (r.library) {
+            case Library::Converts:
+                EXPECT_FALSE(r.wideNull);
+                EXPECT_EQ(std::u16string(r.wide), u"caf\u00E9");
+                EXPECT_FALSE(r.narrowNull);
+                EXPECT_EQ(std::string(r.narrow), "caf\xC3\xA9");
+                ++recovered;
+                break;
+            case Library::NoLocale:
+                EXPECT_EQ(std::u16string(r.wide),
+                          (std::u16string{u'c', u'a', u'f', 0xFFC3, 0xFFA9}));
+                EXPECT_EQ(std::string(r.narrow), "caf\xE9");
+                break;
+            case Library::DoesNotConvert:
+                EXPECT_TRUE(r.wideNull);
+                EXPECT_TRUE(r.narrowNull);
+                break;
+        }
+        ASSERT_LT(allowed, 2000);
+    }
+    // Making the locale allocates: many first conversions failed for it and recovered.
+    EXPECT_GT(recovered, 10);
+}
+
+}  // namespace
