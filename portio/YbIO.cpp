@@ -89,6 +89,11 @@ void YbIO::CloseAndNotify() {
     }
 }
 
+bool YbIO::ClosedOrClosing() {
+    // The guard before the port: a guard that is down again has closed the port already.
+    return closeGuard.load() != 0 || !IsOpened();
+}
+
 void YbIO::Sleep(int) {}
 void YbIO::ClearRecv() {}
 void YbIO::Flush() {}
@@ -151,7 +156,8 @@ int YbIO::ReadExact(void* buf, int len, std::uint32_t timeoutMs) {
     while (got != len) {
         if (timer.Expired()) break;
         int n = Read(static_cast<void*>(out + got), len - got, timeoutMs);
-        if (n < 0) return YbErrRead;
+        // Refused because the port went away meanwhile: the read ends as a close ends it.
+        if (n < 0) return ClosedOrClosing() ? got : YbErrRead;
         if (n > 0) got += n;
         if (!IsOpened()) break;
     }
@@ -244,7 +250,7 @@ int YbIO::Query(const void* cmd, int len, std::uint32_t timeoutMs) {
         if (n != len) return YbErrWrite;
         unsigned char reply = 0;
         int r = Read(static_cast<void*>(&reply), 1, 1000);
-        if (r < 0) return YbErrRead;
+        if (r < 0) return ClosedOrClosing() ? YbErrPortClosed : YbErrRead;
         if (r == 0) continue;
         if (r == 1) return reply;
         return YbErrRead;

@@ -44,6 +44,9 @@ public:
     virtual void SetReadCallback(YbReadCallback fn, void* user);
     virtual void SetWriteCallback(YbWriteCallback fn, void* user);
     virtual void SetClosedCallback(YbClosedCallback fn, void* user);
+    // True when the port is closed or a close of it is under way: a read that fails then
+    // failed because the port went away, and the reads that wait report a closed port.
+    virtual bool ClosedOrClosing();
 
 protected:
     // Calls the read callback, if one is set, with the bytes just read.

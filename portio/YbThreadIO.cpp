@@ -171,8 +171,12 @@ void YbThreadIO::closeThreadFunc() {
 }
 
 bool YbThreadIO::ClosedOrClosing() {
-    // A close thread still running: its reader has gone and the port is being closed.
-    return !IsOpened() || closeDone.load() != closeRequests.load();
+    // A close thread still running: its reader has gone and the port is being closed. The
+    // count comes before the port, since a close thread counts itself done only after its
+    // close: the other way round, a close that ends in between would pass for an open port.
+    const std::int32_t done = closeDone.load();
+    if (done != closeRequests.load()) return true;
+    return YbIO::ClosedOrClosing();
 }
 
 int YbThreadIO::TakeHeld(char* out, int len) {

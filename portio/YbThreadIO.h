@@ -69,6 +69,10 @@ public:
     // Bytes held in the ring.
     std::uint32_t RingSize() const { return ring->Size(); }
 
+    // Closing also from the moment the reader starts its close thread until that thread is
+    // done: the reader has gone by then while the port is still open.
+    bool ClosedOrClosing() override;
+
     // Every concrete port class calls this first in its destructor, and the owner of a
     // port may call it before destroying anything the port's threads could reach: it
     // waits for the reader and then for the close threads, so that no thread still runs
@@ -78,8 +82,6 @@ public:
 protected:
     // True while a reader runs (started but not yet exited).
     bool ReaderRunning() const;
-    // True when the port is closed, or its close thread is closing it.
-    bool ClosedOrClosing();
     // Takes up to len of the bytes the ring holds, without waiting; the count taken.
     int TakeHeld(char* out, int len);
     // Sets stopFlag and waits, through Sleep(1), until every reader has exited; the

@@ -1,5 +1,7 @@
 // The queries on a port with a real reader thread: the fake printer's answers arrive over
 // time into the port's ring, on the real clock. Each row also bounds how long the call took.
+// Then the queries on a port caught half closed: its reader has gone, its close has not yet
+// closed it.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "FakePrinter.h"
+#include "PortTestHelpers.h"
 #include "PrinterTestSupport.h"
 #include "YbApi.h"
 #include "YbHandleTable.h"
@@ -28,6 +31,7 @@ using tessuro::test::Reaction;
 using tessuro::test::TicketRequest;
 using tessuro::test::TimedPrinter;
 using tessuro::test::ToHex;
+using tessuro::test::WaitFor;
 
 struct TimedRow {
     const char* name;
@@ -253,5 +257,149 @@ TEST_P(QueriesOverAReaderThread, Row) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, QueriesOverAReaderThread, testing::Range(0, kRowCount));
+
+// A printer that hangs up when told, on a port with a reader thread, whose close the test
+// holds at one of its steps until it lets it go: before the close thread's close begins, or
+// inside the port's close once the reader has stopped. The port is still open while held.
+class HangingUpPrinter : public YbThreadIO {
+public:
+    enum class Hold { None, BeforeTheClose, InTheClose };
+
+    explicit HangingUpPrinter(Hold hold) : hold_(hold) {}
+    ~HangingUpPrinter() override {
+        Release();
+        WaitForThreads();
+    }
+
+    void Start() {
+        open_.store(true);
+        StartReadThread();
+    }
+    void HangUp() { hangUp_.store(true); }
+    bool Held() const { return held_.load(); }
+    void Release() { released_.store(true); }
+
+    using YbIO::Open;
+    bool IsOpened() override { return open_.load(); }
+    bool CanRead() override { return open_.load(); }
+    bool CanWrite() override { return open_.load(); }
+    void CloseAndNotify() override {
+        if (hold_ == Hold::BeforeTheClose) Wait();
+        YbIO::CloseAndNotify();
+    }
+    void Close() override {
+        StopAndWaitForReader();
+        if (hold_ == Hold::InTheClose) Wait();
+        open_.store(false);
+    }
+    void Sleep(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    int RawWrite(const void*, int len, std::uint32_t) override { return len; }
+    int RawRead(void*, int, std::uint32_t, volatile char* cancel) override {
+        while (YbLoadFlag(cancel) == 0) {
+            if (hangUp_.load()) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    }
+
+private:
+    void Wait() {
+        held_.store(true);
+        while (!released_.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    const Hold hold_;
+    std::atomic<bool> open_{false};
+    std::atomic<bool> hangUp_{false};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> released_{false};
+};
+
+enum class HalfClosed { PrinterHungUp, ClosedByAnotherThread, ReaderStoppedPortOpen };
+
+struct HalfClosedRow {
+    const char* name;
+    HalfClosed how;
+    HangingUpPrinter::Hold hold;
+    int waiting;     // what each query that waits for an answer gives
+    int statusRead;  // what the status query's write-then-read gives on the port
+};
+
+std::vector<HalfClosedRow> HalfClosedRows() {
+    using Hold = HangingUpPrinter::Hold;
+    return {
+        // The reader has started its close thread and gone; the close has not begun.
+        {"the printer hung up, its close not begun", HalfClosed::PrinterHungUp,
+         Hold::BeforeTheClose, YbErrPortClosed, 0},
+        // Another thread's close has stopped the reader and not yet closed the device.
+        {"another thread closing the port", HalfClosed::ClosedByAnotherThread, Hold::InTheClose,
+         YbErrPortClosed, 0},
+        // No close at all: the port stays open without a reader, and cannot be read.
+        {"the reader stopped, the port open", HalfClosed::ReaderStoppedPortOpen, Hold::None,
+         YbErrRead, YbErrRead},
+    };
+}
+
+constexpr int kHalfClosedRowCount = 3;
+
+class QueriesOnAHalfClosedPort : public testing::TestWithParam<int> {};
+
+TEST_P(QueriesOnAHalfClosedPort, Row) {
+    const std::vector<HalfClosedRow> rows = HalfClosedRows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kHalfClosedRowCount));
+    const HalfClosedRow& row = rows[static_cast<std::size_t>(GetParam())];
+    SCOPED_TRACE(row.name);
+    {
+        HangingUpPrinter printer(row.hold);
+        printer.Start();
+        YbHandle h = OpenHandleOver(&printer);
+        ASSERT_NE(h, nullptr);
+        std::thread closer;
+        switch (row.how) {
+            case HalfClosed::PrinterHungUp:
+                printer.HangUp();
+                break;
+            case HalfClosed::ClosedByAnotherThread:
+                closer = std::thread([&] { printer.CloseAndNotify(); });
+                break;
+            case HalfClosed::ReaderStoppedPortOpen:
+                printer.StopReadThread();
+                break;
+        }
+        auto readerGone = [&] {
+            const YbThreadIO::Counters c = printer.GetCounters();
+            return c.threadsExited == c.startRequests;
+        };
+        const bool held = WaitFor([&] {
+            return (row.hold == HangingUpPrinter::Hold::None || printer.Held()) && readerGone();
+        });
+        if (held && printer.IsOpened()) {
+            EXPECT_EQ(YbPos_CheckPrinter(h, 3000), row.waiting);
+            EXPECT_EQ(YbPos_QueryPrintResult(h, 3000), row.waiting);
+            EXPECT_EQ(YbPos_QueryPrinterBufferEmpty(h, 3000), row.waiting);
+            // A status that does not come in full is -1 whatever the reason.
+            EXPECT_EQ(YbPos_QueryPrinterStatus(h, 3000), YbErrPortClosed);
+            unsigned char reply[4] = {};
+            EXPECT_EQ(printer.WriteThenRead(kStatusRequest.data(),
+                                            static_cast<int>(kStatusRequest.size()), reply,
+                                            sizeof reply, 3000),
+                      row.statusRead);
+        } else {
+            ADD_FAILURE() << "not half closed: held " << held << ", open " << printer.IsOpened();
+        }
+        printer.Release();
+        if (closer.joinable()) closer.join();
+        EXPECT_TRUE(WaitFor([&] {
+            const YbThreadIO::Counters now = printer.GetCounters();
+            return now.closeDone == now.closeRequests;
+        }));
+        YbPort_Close(h);
+        EXPECT_FALSE(printer.IsOpened());
+    }
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QueriesOnAHalfClosedPort, testing::Range(0, kHalfClosedRowCount));
 
 }  // namespace
