@@ -34,3 +34,8 @@ void YbConsumerTurns::Give() {
     std::lock_guard<std::mutex> guard(lock_);
     queue_.pop_front();
 }
+
+std::size_t YbConsumerTurns::Callers() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return queue_.size();
+}

@@ -4,6 +4,7 @@
 // millisecond, as the port threads do, rather than block on a timed lock or condition.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -18,6 +19,8 @@ public:
     // The turn at once, or false when another caller has it or waits for it.
     bool TryTake();
     void Give();
+    // How many callers have the turn or wait for it.
+    std::size_t Callers();
 
 private:
     std::mutex lock_;

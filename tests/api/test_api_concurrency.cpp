@@ -435,6 +435,178 @@ TEST(ApiConcurrency, AQueryWhoseTurnComesInTimeIsAnswered) {
     EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
 }
 
+// True once n callers on the handle have the turn at its received bytes or wait for it.
+bool CallersInLine(YbHandle h, std::size_t n) {
+    return WaitFor([&] { return ContextOf(h)->consumerTurns.Callers() == n; });
+}
+
+// Two calls wait behind a read that has the turn, and one of them gives up. Only the one
+// that gave up leaves the line: the read keeps its turn (nothing reaches the printer, the
+// other waiter takes no answer) until it ends, and then the other waiter has its turn. The
+// later waiter gives up first in one row and the earlier in the other, so a give-up that
+// took the holder's place in the line, or the last place, lets a waiter in early or keeps
+// one out.
+class AWaiterGivesUp : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AWaiterGivesUp, OnlyItLeavesTheLine) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    const bool earlierGivesUp = GetParam();
+    LoopbackLine line;
+    ASSERT_TRUE(line.Open());
+    YbHandle h = line.handle;
+    Reaction status = Reaction::Reply(kStatusRequest, Hex("16 12 12 12"), 20);
+    RemotePrinter printer(line.conn, [] {}, {status});
+    printer.Start();
+
+    // The holder reads until the printer sends a byte.
+    char held = 0;
+    std::atomic<int> holderRead{-100};
+    std::thread holder([&] { holderRead.store(YbPort_Read(h, &held, 1, 30000)); });
+    EXPECT_TRUE(CallersInLine(h, 1));
+
+    // The waiter that stays asks for the status; the one that gives up checks a ticket.
+    std::atomic<bool> stayerDone{false};
+    std::atomic<int> stayerResult{0}, giverResult{0};
+    std::function<void()> stay = [&] {
+        stayerResult.store(YbPos_QueryPrinterStatus(h, 15000));
+        stayerDone.store(true);
+    };
+    std::function<void()> giveUp = [&] { giverResult.store(YbPos_QueryPrintResult(h, 2000)); };
+    std::thread first(earlierGivesUp ? giveUp : stay);
+    EXPECT_TRUE(CallersInLine(h, 2));
+    std::thread second(earlierGivesUp ? stay : giveUp);
+    EXPECT_TRUE(CallersInLine(h, 3));
+    std::thread& giver = earlierGivesUp ? first : second;
+    std::thread& stayer = earlierGivesUp ? second : first;
+
+    giver.join();
+    EXPECT_EQ(giverResult.load(), YbErrTimeout);
+    // A waiter let in now would send its request at once.
+    EXPECT_FALSE(printer.WaitForBytes(1, 1000)) << ToHex(printer.Received());
+    EXPECT_FALSE(stayerDone.load());
+    EXPECT_EQ(holderRead.load(), -100);
+
+    printer.Send("X");
+    holder.join();
+    EXPECT_EQ(holderRead.load(), 1);
+    EXPECT_EQ(held, 'X');
+    stayer.join();
+    EXPECT_EQ(stayerResult.load(), 0x12121216);
+    printer.Drain();
+    EXPECT_EQ(ToHex(printer.Received()), ToHex(kStatusRequest));
+    EXPECT_EQ(ContextOf(h)->settings.printResultCounter, 0);  // the check never had its turn
+
+    // The line is empty again: a drop takes what arrives.
+    printer.Send("abc");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int dropped = 0;
+    while (dropped < 3 && std::chrono::steady_clock::now() < deadline) {
+        const int n = YbPort_Discard(h, 3 - dropped);
+        if (n < 0) break;
+        dropped += n;
+    }
+    EXPECT_EQ(dropped, 3);
+
+    YbPort_Close(h);
+    printer.Stop();
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApiConcurrency, AWaiterGivesUp, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "EarlierWaiter" : "LaterWaiter";
+                         });
+
+// A query whose turn comes after seconds of waiting works only for what is left of its
+// time-out: on a silent printer it ends about when it would have ended with the turn at
+// once, not a whole time-out after its turn came.
+TEST(ApiConcurrency, AQueryWhoseTurnCameLateEndsWithinItsOwnTimeOut) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    constexpr int kHoldMs = 5000;   // the holder's read: 5 to 6 s of silence
+    constexpr int kQueryMs = 7000;  // what is left after the wait: 1 to 2 s
+    LoopbackLine line;
+    ASSERT_TRUE(line.Open());
+    YbHandle h = line.handle;
+    RemotePrinter printer(line.conn, [] {});
+    printer.Start();
+
+    const std::int64_t holderStart = printer.NowMs();
+    std::thread holder([&] {
+        char buf[8];
+        YbPort_Read(h, buf, sizeof buf, kHoldMs);
+    });
+    EXPECT_TRUE(CallersInLine(h, 1));
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(YbPos_QueryPrinterStatus(h, kQueryMs), YbErrPortClosed);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    // What is left, rounded up to whole seconds and counted in whole seconds, may run up to
+    // two seconds past the time-out; the whole time-out after the wait would take 12 s or more.
+    EXPECT_LT(ms, kQueryMs + 3500) << "the query took " << ms << " ms";
+    holder.join();
+
+    // It had its turn: its request came once the holder's read had ended.
+    printer.Drain();
+    const std::vector<RemotePrinter::Arrival> arrivals = printer.Arrivals();
+    EXPECT_FALSE(arrivals.empty());
+    if (!arrivals.empty()) {
+        EXPECT_GT(arrivals.front().ms, holderStart + kHoldMs);
+    }
+    EXPECT_EQ(ToHex(printer.Received()), ToHex(kStatusRequest));
+
+    YbPort_Close(h);
+    printer.Stop();
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
+// A drop never waits for its turn: while a read has it, and while a query waits behind the
+// read, a drop returns 0 at once and leaves the line as it was.
+TEST(ApiConcurrency, ADropReturnsAtOnceWhileAnotherHasOrWaitsForTheTurn) {
+    TESSURO_REQUIRE_PRIVATE_NETWORK();
+    LoopbackLine line;
+    ASSERT_TRUE(line.Open());
+    YbHandle h = line.handle;
+    Reaction status = Reaction::Reply(kStatusRequest, Hex("16 12 12 12"), 20);
+    RemotePrinter printer(line.conn, [] {}, {status});
+    printer.Start();
+
+    using Clock = std::chrono::steady_clock;
+    auto timedDrop = [&] {
+        const Clock::time_point asked = Clock::now();
+        EXPECT_EQ(YbPort_Discard(h, 10), 0);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+        EXPECT_LT(ms, 500) << "the drop took " << ms << " ms";
+    };
+    char held = 0;
+    std::atomic<int> holderRead{-100};
+    std::thread holder([&] { holderRead.store(YbPort_Read(h, &held, 1, 30000)); });
+    EXPECT_TRUE(CallersInLine(h, 1));
+    {
+        SCOPED_TRACE("a read has the turn");
+        timedDrop();
+    }
+    std::atomic<int> waiterResult{0};
+    std::thread waiter([&] { waiterResult.store(YbPos_QueryPrinterStatus(h, 15000)); });
+    EXPECT_TRUE(CallersInLine(h, 2));
+    {
+        SCOPED_TRACE("a query waits behind the read");
+        timedDrop();
+    }
+    EXPECT_EQ(ContextOf(h)->consumerTurns.Callers(), 2u);
+
+    printer.Send("X");
+    holder.join();
+    EXPECT_EQ(holderRead.load(), 1);
+    EXPECT_EQ(held, 'X');
+    waiter.join();
+    EXPECT_EQ(waiterResult.load(), 0x12121216);
+    YbPort_Close(h);
+    printer.Stop();
+    EXPECT_EQ(YbHandleTable::Instance().Used(), 0);
+}
+
 // Records written from four threads to one memory handle: each lands whole, once.
 TEST(ApiConcurrency, RecordsWrittenFromFourThreadsToOneMemoryHandleAllLandWhole) {
     constexpr int kThreads = 4;
