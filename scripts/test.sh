@@ -29,6 +29,9 @@ cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DE
       -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DTESSURO_APP_TESTS_ONLY=ON
 cmake --build build/plain -j "$jobs"
 
+status=0
+# Each run also writes its results as JUnit XML (results.xml in its build folder), read
+# below for the tests that did not run.
 # ThreadSanitizer needs an address space layout it can map; turn randomisation off for it.
 $sudo unshare -n bash -c '
     set -euo pipefail
@@ -36,10 +39,44 @@ $sudo unshare -n bash -c '
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    rm -f build/asan/results.xml build/tsan/results.xml build/plain/results.xml
     status=0
-    ctest --test-dir build/asan -j "'"$jobs"'" --output-on-failure || status=1
+    ctest --test-dir build/asan -j "'"$jobs"'" --output-on-failure --no-tests=error \
+        --output-junit "$PWD/build/asan/results.xml" || status=1
     setarch "$(uname -m)" -R ctest --test-dir build/tsan -j "'"$jobs"'" --output-on-failure \
-        || status=1
-    ctest --test-dir build/plain -j "'"$jobs"'" --output-on-failure || status=1
+        --no-tests=error --output-junit "$PWD/build/tsan/results.xml" || status=1
+    ctest --test-dir build/plain -j "'"$jobs"'" --output-on-failure --no-tests=error \
+        --output-junit "$PWD/build/plain/results.xml" || status=1
     exit $status
-'
+' || status=1
+
+# The tests that skipped or did not run, from every run. On CI the command sets up all
+# that the tests need (the namespace, the private print server), so a skip there means
+# that some of it did not start: it fails the run instead of passing unseen.
+not_run=""
+for build in build/asan build/tsan build/plain; do
+    if [ -f "$build/results.xml" ]; then
+        not_run+="$(awk -v build="$build" '
+            /<testcase / {
+                name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+                if ($0 ~ /status="disabled"/) print "  " build ": " name " (disabled)"
+            }
+            /<skipped message="/ {
+                why = $0; sub(/.*<skipped message="/, "", why); sub(/"\/>.*/, "", why)
+                print "  " build ": " name " (" why ")"
+            }' "$build/results.xml")"
+    else
+        not_run+="  $build: no results"
+    fi
+    not_run+=$'\n'
+done
+not_run="$(sed '/^$/d' <<<"$not_run")"
+if [ -n "$not_run" ]; then
+    echo "These tests skipped or did not run:"
+    echo "$not_run"
+    if [ "${CI:-}" = true ]; then
+        echo "On CI every test must run."
+        status=1
+    fi
+fi
+exit $status

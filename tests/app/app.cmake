@@ -25,6 +25,8 @@ set(TESSURO_APP_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 # from the built program when ctest starts (support/QtTestFunctions.cmake), with the
 # program's time-out unless FUNCTION_TIMEOUTS gives the function one. A time-out is at
 # least three times the slowest function's time on a machine whose every core is busy.
+# A function that skips (all of it or a data row) and fails nothing shows as skipped. One
+# more test, <name>, fails when a function the program lists is no ctest test.
 # Each function gets a home and a configuration folder of its own, so the settings store
 # and the desktop folder are never the real user's, nor shared by functions running side
 # by side. THREAD marks the programs that drive the window's threads; they are the ones the
@@ -94,3 +96,19 @@ tessuro_add_qtest(test_app_json_sample SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_js
 tessuro_add_qtest(test_app_modal_answerer SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_modal_answerer.cpp)
 tessuro_add_qtest(test_app_threads SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_threads.cpp THREAD
                   TIMEOUT 120)
+
+# The runner and the listing check of the window tests, on a program of their own that
+# fails on purpose (so it is no ctest test itself).
+if(NOT TESSURO_THREAD_TESTS_ONLY)
+    add_executable(qtest_runner_fixture
+                   ${CMAKE_CURRENT_LIST_DIR}/support/qtest_runner_fixture.cpp)
+    set_target_properties(qtest_runner_fixture PROPERTIES AUTOMOC ON)
+    target_link_libraries(qtest_runner_fixture PRIVATE Qt5::Test)
+    add_test(NAME qtest_runner
+             COMMAND ${CMAKE_COMMAND} -DRUNNER=${TESSURO_APP_TEST_DIR}/support/run_qtest.sh
+                     -DFIXTURE=$<TARGET_FILE:qtest_runner_fixture>
+                     -DFUNCTIONS=${TESSURO_APP_TEST_DIR}/support/QtTestFunctions.cmake
+                     -DLOG=${CMAKE_CURRENT_BINARY_DIR}/qtest_runner_results.txt
+                     -P ${TESSURO_APP_TEST_DIR}/support/CheckQtTestRunner.cmake)
+    set_tests_properties(qtest_runner PROPERTIES TIMEOUT 60 LABELS unit)
+endif()

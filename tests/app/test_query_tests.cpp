@@ -48,7 +48,8 @@ public:
     void* open() {
         return listener.ok ? YbPort_OpenTcp("127.0.0.1", listener.port, 2000) : nullptr;
     }
-    // When the last reply went out (the steady clock's count; 0 before any).
+    // Whether a reply has gone out, and when the last one started to (the steady clock).
+    bool replied() const { return repliedAt.load() != 0; }
     std::chrono::steady_clock::time_point lastReply() const {
         return std::chrono::steady_clock::time_point(
             std::chrono::steady_clock::duration(repliedAt.load()));
@@ -75,8 +76,10 @@ private:
                     fd = -1;
                     break;
                 }
-                tessuro::test::SendAll(fd, rules[i].reply.toStdString());
+                // Stamped before the reply goes out: once it is out, the window may show
+                // its box before this thread runs again.
                 repliedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+                tessuro::test::SendAll(fd, rules[i].reply.toStdString());
                 rules.removeAt(i--);
             }
         }
@@ -332,6 +335,7 @@ void QueryTestsTest::windowShowsTheAnswerAtOnce() {
     });
     QVERIFY(tessuro::test::runCatalogueEntry(w.get(), "Query", entry));
     QCOMPARE(answerer.messageBoxes, QStringList{box});
+    QVERIFY2(printer.replied(), "the box came, but the printer has sent no answer");
     // A window that took the answer's bytes out of the ring by reading them with a
     // time-out (the query has already taken them) would hold the box back by at least
     // that second-long time-out; a busy machine takes a few hundred milliseconds at most.

@@ -221,10 +221,19 @@ void ReceiveTest::saveCounterLabel() {
     QCOMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x1aSave Failed: 0x5"));
     QCOMPARE(w->savedBytes, qint64(26));
     QCOMPARE(w->failedBytes, qint64(5));
+    // The failed count in lower-case hexadecimal as well: 26 reads 26 in decimal, 0x1A in
+    // upper case.
+    finishSave(w.get(), 21, false);
+    QCOMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x1aSave Failed: 0x1a"));
     // The counts are 64 bits wide.
     w->savedBytes = 0xFFFFFFFFLL;
+    w->failedBytes = 0xFFFFFFFFLL;
     finishSave(w.get(), 1, true);
-    QCOMPARE(w->ui->labelSaveInfo->text(), QString("Saved Bytes: 0x100000000Save Failed: 0x5"));
+    QCOMPARE(w->ui->labelSaveInfo->text(),
+             QString("Saved Bytes: 0x100000000Save Failed: 0xffffffff"));
+    finishSave(w.get(), 1, false);
+    QCOMPARE(w->ui->labelSaveInfo->text(),
+             QString("Saved Bytes: 0x100000000Save Failed: 0x100000000"));
 
     tessuro::test::ChineseTranslation chinese;
     auto zh = makeWindow();

@@ -37,8 +37,9 @@ struct ClosedCount {
     std::thread::id caller = std::this_thread::get_id();
     static void Callback(void* user) {
         auto* self = static_cast<ClosedCount*>(user);
-        self->calls.fetch_add(1);
+        // Before the count: a test that sees the count may read the thread at once.
         self->onOtherThread.store(std::this_thread::get_id() != self->caller);
+        self->calls.fetch_add(1);
     }
 };
 

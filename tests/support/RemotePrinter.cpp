@@ -166,8 +166,10 @@ void RemotePrinter::Run() {
                 WriteAll(e.bytes);
             } else {
                 // A real line cannot fail a single read: either kind of failure hangs up.
-                if (hangUpLine_) hangUpLine_();
+                // Noted first: once the line is down, the port may see it before this
+                // thread runs again.
                 hungUp_.store(true);
+                if (hangUpLine_) hangUpLine_();
             }
         }
         if (hungUp_.load() || peerClosed_.load() || !reading_.load()) {

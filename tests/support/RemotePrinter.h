@@ -48,6 +48,7 @@ public:
 
     std::string Received();
     std::vector<Arrival> Arrivals();
+    // True from the moment the printer starts to hang up.
     bool HungUp() const { return hungUp_.load(); }
     // True once at least n bytes came; false when timeoutMs passed first.
     bool WaitForBytes(std::size_t n, int timeoutMs = 10000);
