@@ -10,7 +10,6 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
-#include <string>
 
 std::size_t WideLength(const char16_t* s) {
     if (!s) return 0;
@@ -117,10 +116,16 @@ bool FallbackCarries(char16_t unit) {
 char16_t* NarrowToWide(const char* s) {
     if (!s) return nullptr;
     std::size_t len = std::strlen(s);
-    std::u16string work;
-    work.reserve(len);
+    // A character takes at least one byte and gives at most two units. Taken from calloc,
+    // so that memory running out gives null as every other failure does, never a throw.
+    char16_t* result = static_cast<char16_t*>(std::calloc(2 * len + 1, sizeof(char16_t)));
+    if (!result) return nullptr;
+    std::size_t out = 0;
     UserLocaleScope locale;
-    if (!locale.Known()) return nullptr;
+    if (!locale.Known()) {
+        std::free(result);
+        return nullptr;
+    }
     if (locale.Set()) {
         // wchar_t is 32 bits here: convert through the locale to code points, then to
         // UTF-16. A text that does not convert to its end is no text at all: its prefix
@@ -131,29 +136,27 @@ char16_t* NarrowToWide(const char* s) {
         while (left > 0) {
             wchar_t wc = 0;
             std::size_t n = std::mbrtowc(&wc, p, left, &state);
-            if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0)
-                return nullptr;
             std::uint32_t cp = static_cast<std::uint32_t>(wc);
-            if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                cp -= 0x10000;
-                work.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-                work.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-            } else if (cp < 0x10000) {
-                work.push_back(static_cast<char16_t>(cp));
-            } else {
+            if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0 ||
+                cp > 0x10FFFF) {
+                std::free(result);
                 return nullptr;
+            }
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                result[out++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+                result[out++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            } else {
+                result[out++] = static_cast<char16_t>(cp);
             }
             p += n;
             left -= n;
         }
     } else {
         for (std::size_t i = 0; i < len; ++i)
-            work.push_back(
-                static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(s[i]))));
+            result[out++] =
+                static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(s[i])));
     }
-    char16_t* result = static_cast<char16_t*>(std::calloc(work.size() + 1, sizeof(char16_t)));
-    if (!result) return nullptr;
-    std::memcpy(result, work.data(), work.size() * sizeof(char16_t));
     return result;
 }
 

@@ -138,4 +138,40 @@ TEST(StringsOutOfMemory, AFirstConversionWithoutMemorySpoilsNoLaterOne) {
     EXPECT_GT(recovered, 10);
 }
 
+// Once the locale is made, a conversion during which memory runs out gives null, as its
+// other failures do: a throw would leave a caller's other conversions unfreed and end a
+// thread that does not catch (the network search reports each printer so).
+TEST(StringsOutOfMemory, ALaterConversionWithoutMemoryGivesNull) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char16_t* made = NarrowToWide("caf\xC3\xA9");
+        if (!made) _exit(2);
+        std::free(made);
+        const char* longText = "caf\xC3\xA9 on a line longer than any short string holds";
+        int code = 0;
+        for (long allowed = 0; allowed < 4 && code == 0; ++allowed) {
+            FailAllocationsAfter(allowed);
+            try {
+                char16_t* w = NarrowToWide(longText);
+                if (w && RefusedAllocations() > 0) code = 3;  // it could not have allocated
+                std::free(w);
+            } catch (...) {
+                code = 4;
+            }
+            AllowAllocations();
+        }
+        char16_t* again = NarrowToWide(longText);
+        if (code == 0 && (!again || again[3] != u'\u00E9')) code = 5;
+        std::free(again);
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 2: the locale was not made; 3: a result although memory ran out; 4: it threw; 5: the
+    // conversion after memory came back went wrong.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
