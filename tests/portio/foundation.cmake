@@ -21,7 +21,7 @@ tessuro_add_gtest(test_strings_locale_kept
                   LIBS portio TIMEOUT 30
                   ENV LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_locpath.supp)
 # A program whose first conversion runs out of memory, in a child process for each try; the
-# C library's allocations fail too.
+# C library's allocations fail too. Some two hundred children take 17 s on a busy machine.
 tessuro_add_gtest(test_strings_out_of_memory
                   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_strings_out_of_memory.cpp
-                  LIBS portio ${CMAKE_DL_LIBS} TIMEOUT 60)
+                  LIBS portio ${CMAKE_DL_LIBS} TIMEOUT 120)
