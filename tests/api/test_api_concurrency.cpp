@@ -440,6 +440,30 @@ bool CallersInLine(YbHandle h, std::size_t n) {
     return WaitFor([&] { return ContextOf(h)->consumerTurns.Callers() == n; });
 }
 
+// A read that has the turn at the handle's received bytes until the printer sends a byte.
+class HoldingRead {
+public:
+    explicit HoldingRead(YbHandle h)
+        : thread_([this, h] { result_.store(YbPort_Read(h, &held_, 1, 30000)); }) {}
+    ~HoldingRead() {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool StillReading() const { return result_.load() == kReading; }
+    // The printer sends X, which ends the read with it.
+    void End(RemotePrinter& printer) {
+        printer.Send("X");
+        thread_.join();
+        EXPECT_EQ(result_.load(), 1);
+        EXPECT_EQ(held_, 'X');
+    }
+
+private:
+    static constexpr int kReading = -100;
+    char held_ = 0;
+    std::atomic<int> result_{kReading};
+    std::thread thread_;
+};
+
 // Two calls wait behind a read that has the turn, and one of them gives up. Only the one
 // that gave up leaves the line: the read keeps its turn (nothing reaches the printer, the
 // other waiter takes no answer) until it ends, and then the other waiter has its turn. The
@@ -458,10 +482,7 @@ TEST_P(AWaiterGivesUp, OnlyItLeavesTheLine) {
     RemotePrinter printer(line.conn, [] {}, {status});
     printer.Start();
 
-    // The holder reads until the printer sends a byte.
-    char held = 0;
-    std::atomic<int> holderRead{-100};
-    std::thread holder([&] { holderRead.store(YbPort_Read(h, &held, 1, 30000)); });
+    HoldingRead holder(h);
     EXPECT_TRUE(CallersInLine(h, 1));
 
     // The waiter that stays asks for the status; the one that gives up checks a ticket.
@@ -484,12 +505,9 @@ TEST_P(AWaiterGivesUp, OnlyItLeavesTheLine) {
     // A waiter let in now would send its request at once.
     EXPECT_FALSE(printer.WaitForBytes(1, 1000)) << ToHex(printer.Received());
     EXPECT_FALSE(stayerDone.load());
-    EXPECT_EQ(holderRead.load(), -100);
+    EXPECT_TRUE(holder.StillReading());
 
-    printer.Send("X");
-    holder.join();
-    EXPECT_EQ(holderRead.load(), 1);
-    EXPECT_EQ(held, 'X');
+    holder.End(printer);
     stayer.join();
     EXPECT_EQ(stayerResult.load(), 0x12121216);
     printer.Drain();
@@ -579,9 +597,7 @@ TEST(ApiConcurrency, ADropReturnsAtOnceWhileAnotherHasOrWaitsForTheTurn) {
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
         EXPECT_LT(ms, 500) << "the drop took " << ms << " ms";
     };
-    char held = 0;
-    std::atomic<int> holderRead{-100};
-    std::thread holder([&] { holderRead.store(YbPort_Read(h, &held, 1, 30000)); });
+    HoldingRead holder(h);
     EXPECT_TRUE(CallersInLine(h, 1));
     {
         SCOPED_TRACE("a read has the turn");
@@ -596,10 +612,7 @@ TEST(ApiConcurrency, ADropReturnsAtOnceWhileAnotherHasOrWaitsForTheTurn) {
     }
     EXPECT_EQ(ContextOf(h)->consumerTurns.Callers(), 2u);
 
-    printer.Send("X");
-    holder.join();
-    EXPECT_EQ(holderRead.load(), 1);
-    EXPECT_EQ(held, 'X');
+    holder.End(printer);
     waiter.join();
     EXPECT_EQ(waiterResult.load(), 0x12121216);
     YbPort_Close(h);

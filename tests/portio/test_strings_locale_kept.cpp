@@ -21,29 +21,16 @@ using tessuro::test::Wide;
 // Before main, so that no conversion can come first: LOCPATH names a folder of the test's
 // own with a copy of the installed C.UTF-8 locale under a name that only it has, and LC_ALL
 // names that locale.
-struct CopiedLocale {
+struct KeptLocale {
     tessuro::test::OneLocaleEnvironment environment{"xx_KEPT.UTF-8"};
-    std::string folder;
-    CopiedLocale() {
-        char pattern[] = "/tmp/tessuro-locale-XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        folder = pattern;
-        std::error_code e;
-        fs::copy("/usr/lib/locale/C.utf8", folder + "/xx_KEPT.utf8", fs::copy_options::recursive,
-                 e);
-        setenv("LOCPATH", folder.c_str(), 1);
-    }
-    ~CopiedLocale() {
-        unsetenv("LOCPATH");
-        std::error_code e;
-        fs::remove_all(folder, e);
-    }
-} copied;
+    tessuro::test::CopiedLocale copy{"xx_KEPT.utf8"};
+    KeptLocale() { copy.Use(); }
+} kept;
 
 TEST(LocaleKept, ConversionsGoOnThroughTheLocaleAfterItsFilesAreGone) {
-    ASSERT_TRUE(fs::exists(copied.folder + "/xx_KEPT.utf8/LC_CTYPE")) << copied.folder;
+    ASSERT_TRUE(fs::exists(kept.copy.Folder() + "/xx_KEPT.utf8/LC_CTYPE")) << kept.copy.Folder();
     ASSERT_EQ(Wide("\xC3\xA9"), u"\u00E9");
-    fs::remove_all(copied.folder);
+    kept.copy.Remove();
     // A locale made again for each conversion would not be found now, and the bytes would
     // be widened one by one.
     for (int i = 0; i < 100; ++i)

@@ -68,21 +68,16 @@ TEST(Strings, WithoutALocaleAWideFileNameOpensNoOtherFile) {
 // The answer that the locale is not installed is kept for the life of the process, as a
 // locale made is: a locale of that name that comes later (through LOCPATH here) is not used.
 TEST(Strings, WithoutALocaleTheAnswerIsKept) {
-    namespace fs = std::filesystem;
     ASSERT_EQ(Wide("\xC3\xA9"), (std::u16string{0xFFC3, 0xFFA9}));
-    char pattern[] = "/tmp/tessuro-locale-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    fs::copy("/usr/lib/locale/C.utf8", folder + "/xx_YY.utf8", fs::copy_options::recursive);
-    setenv("LOCPATH", folder.c_str(), 1);
+    const tessuro::test::CopiedLocale copy("xx_YY.utf8");
+    ASSERT_TRUE(copy.Copied());
+    copy.Use();
     // The C library makes the locale now.
     locale_t now = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
     EXPECT_NE(now, static_cast<locale_t>(0));
     if (now) freelocale(now);
     EXPECT_EQ(Wide("\xC3\xA9"), (std::u16string{0xFFC3, 0xFFA9}));
     EXPECT_EQ(Narrow(u"\u00E9"), "\xE9");
-    unsetenv("LOCPATH");
-    fs::remove_all(folder);
 }
 
 }  // namespace

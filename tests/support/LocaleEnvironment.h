@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,40 @@ class OneLocaleEnvironment : public NoLocaleEnvironment {
 public:
     explicit OneLocaleEnvironment(const char* lcAll) { setenv("LC_ALL", lcAll, 1); }
     ~OneLocaleEnvironment() { unsetenv("LC_ALL"); }
+};
+
+// A folder of the test's own holding a copy of the installed C.UTF-8 locale under another
+// name, which only LOCPATH (set by Use) makes the C library find. Removed with the scope,
+// or earlier by Remove.
+class CopiedLocale {
+public:
+    explicit CopiedLocale(const std::string& name) {
+        char pattern[] = "/tmp/tessuro-locale-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        folder_ = pattern;
+        std::error_code e;
+        std::filesystem::copy("/usr/lib/locale/C.utf8", folder_ + "/" + name,
+                              std::filesystem::copy_options::recursive, e);
+        copied_ = !e;
+    }
+    ~CopiedLocale() {
+        unsetenv("LOCPATH");
+        Remove();
+    }
+    CopiedLocale(const CopiedLocale&) = delete;
+    CopiedLocale& operator=(const CopiedLocale&) = delete;
+
+    bool Copied() const { return copied_; }
+    const std::string& Folder() const { return folder_; }
+    void Use() const { setenv("LOCPATH", folder_.c_str(), 1); }
+    void Remove() const {
+        std::error_code e;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, e);
+    }
+
+private:
+    std::string folder_;
+    bool copied_ = false;
 };
 
 }  // namespace tessuro::test
