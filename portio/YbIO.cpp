@@ -250,7 +250,7 @@ int YbIO::Query(const void* cmd, int len, std::uint32_t timeoutMs) {
         if (n != len) return YbErrWrite;
         unsigned char reply = 0;
         int r = Read(static_cast<void*>(&reply), 1, 1000);
-        if (r < 0) return ClosedOrClosing() ? YbErrPortClosed : YbErrRead;
+        if (r < 0) return ReadRefused();
         if (r == 0) continue;
         if (r == 1) return reply;
         return YbErrRead;

@@ -47,6 +47,9 @@ public:
     // True when the port is closed or a close of it is under way: a read that fails then
     // failed because the port went away, and the reads that wait report a closed port.
     virtual bool ClosedOrClosing();
+    // What a read that waits for an answer gives when the port refused its read: a closed
+    // port when it went away meanwhile, a failed read when it stays open.
+    int ReadRefused() { return ClosedOrClosing() ? YbErrPortClosed : YbErrRead; }
 
 protected:
     // Calls the read callback, if one is set, with the bytes just read.

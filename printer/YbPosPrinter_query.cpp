@@ -65,7 +65,7 @@ int YbPosPrinter::QueryPrintResult(std::uint32_t index, int timeoutMs) {
         unsigned char answer[7] = {};
         int r = io->Read(static_cast<void*>(&answer[0]), 1, kPollReadMs);
         // A port whose reader has gone because the printer hung up may not be closed yet.
-        if (r < 0) return io->ClosedOrClosing() ? YbErrPortClosed : YbErrRead;
+        if (r < 0) return io->ReadRefused();
         if (r == 0) {
             n = io->Write(kStatusPoll, sizeof kStatusPoll, timeout);
             if (n < 0) return n;
@@ -131,7 +131,7 @@ int YbPosPrinter::CheckPrinter(int timeoutMs) {
         if (timer.Expired()) return YbErrTimeout;
         unsigned char byte = 0;
         int r = io->Read(static_cast<void*>(&byte), 1, kPollReadMs);
-        if (r < 0) return io->ClosedOrClosing() ? YbErrPortClosed : YbErrRead;
+        if (r < 0) return io->ReadRefused();
         if (r == 0) continue;
         if (!inAnswer) {
             // Status bytes the printer sends on its own may come first.

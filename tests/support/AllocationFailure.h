@@ -21,17 +21,25 @@ inline thread_local long refuseNext = 0;
 // counts too (CAllocationFailure.h): an allocation counts once.
 inline thread_local bool counted = false;
 
-inline void* Allocate(std::size_t size) noexcept {
+// Whether the countdown refuses the allocation asked for now; it counts it either way. Built
+// without instrumentation: a replacement of malloc (CAllocationFailure.h) asks it before
+// the sanitizers have set themselves up.
+__attribute__((no_sanitize("address", "undefined", "thread"))) inline bool Refuses() noexcept {
     if (refuseNext > 0) {
         --refuseNext;
         ++refused;
-        return nullptr;
+        return true;
     }
     if (allowed == 0) {
         ++refused;
-        return nullptr;
+        return true;
     }
     if (allowed > 0) --allowed;
+    return false;
+}
+
+inline void* Allocate(std::size_t size) noexcept {
+    if (Refuses()) return nullptr;
     counted = true;
     void* p = std::malloc(size ? size : 1);
     counted = false;

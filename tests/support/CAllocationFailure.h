@@ -75,18 +75,7 @@ TESSURO_UNINSTRUMENTED inline bool Resolved() {
 // new passes its allocations on to malloc).
 TESSURO_UNINSTRUMENTED inline bool Refuse() {
     namespace af = tessuro::test::allocation_failure;
-    if (af::counted) return false;
-    if (af::refuseNext > 0) {
-        --af::refuseNext;
-        ++af::refused;
-        return true;
-    }
-    if (af::allowed == 0) {
-        ++af::refused;
-        return true;
-    }
-    if (af::allowed > 0) --af::allowed;
-    return false;
+    return !af::counted && af::Refuses();
 }
 
 }  // namespace tessuro::test::c_allocation_failure
