@@ -3,7 +3,6 @@
 #include <locale.h>
 
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -39,46 +38,26 @@ char16_t* WideDup(const char16_t* s) {
 
 namespace {
 
-// The user's default locale, made from the environment on first use and kept for the life
-// of the process: making it for each conversion would load and map the locale's files
-// every time in a program that never set its own locale. LC_GLOBAL_LOCALE, which newlocale
-// never gives, stands for the answer that the environment names a locale that is not
-// installed; null for nothing known yet.
+// The user's default locale, made from the environment by the first conversion that can
+// make it and kept for the life of the process, for every thread: making it loads and maps
+// the locale's files, milliseconds of work. A failure is not kept, whatever its cause (a
+// locale that is not installed, or memory short for the moment): asking again costs a
+// fraction of a microsecond, and a locale that can be made later is then used. Null until
+// made.
 std::atomic<locale_t> userLocale{static_cast<locale_t>(0)};
 std::mutex makingUserLocale;
 
-// Whether memory ran out when newlocale failed. glibc says ENOENT or leaves errno as it was
-// when its allocations are refused, just as for a locale that is not installed, so ask the
-// allocator: a block the size of a page it cannot give now means memory is short. The call
-// goes through a volatile pointer: a compiler may drop a block that is only freed, and take
-// it as given.
-bool MemoryRanOut(int error) {
-    if (error == ENOMEM) return true;
-    void* (*volatile allocate)(std::size_t) = std::malloc;
-    void* probe = allocate(4096);
-    std::free(probe);
-    return probe == nullptr;
-}
-
-// Null when memory ran out while making the locale: that conversion fails, and the next
-// one tries again. One thread makes it while the others wait for it.
-locale_t MakeUserLocale() {
-    std::lock_guard<std::mutex> lock(makingUserLocale);
-    locale_t known = userLocale.load(std::memory_order_acquire);
-    if (known) return known;
-    errno = 0;
-    locale_t made = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-    if (!made) {
-        if (MemoryRanOut(errno)) return static_cast<locale_t>(0);
-        made = LC_GLOBAL_LOCALE;
-    }
-    userLocale.store(made, std::memory_order_release);
-    return made;
-}
-
+// Null when the environment's locale cannot be made now. One thread makes it while the
+// others wait for it, so it is made once.
 locale_t UserLocale() {
     locale_t known = userLocale.load(std::memory_order_acquire);
-    return known ? known : MakeUserLocale();
+    if (known) return known;
+    std::lock_guard<std::mutex> lock(makingUserLocale);
+    known = userLocale.load(std::memory_order_acquire);
+    if (known) return known;
+    locale_t made = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (made) userLocale.store(made, std::memory_order_release);
+    return made;
 }
 
 // The user's locale made the calling thread's for one conversion only: the program's
@@ -95,10 +74,8 @@ public:
     UserLocaleScope(const UserLocaleScope&) = delete;
     UserLocaleScope& operator=(const UserLocaleScope&) = delete;
 
-    // False when memory ran out before the user's locale was known.
-    bool Known() const { return locale_ != static_cast<locale_t>(0); }
-    // False too when the environment's locale is not installed.
-    bool Set() const { return Known() && locale_ != LC_GLOBAL_LOCALE; }
+    // False when the user's locale cannot be made: the byte rule applies.
+    bool Set() const { return locale_ != static_cast<locale_t>(0); }
 
 private:
     locale_t locale_;
@@ -122,10 +99,6 @@ char16_t* NarrowToWide(const char* s) {
     if (!result) return nullptr;
     std::size_t out = 0;
     UserLocaleScope locale;
-    if (!locale.Known()) {
-        std::free(result);
-        return nullptr;
-    }
     if (locale.Set()) {
         // wchar_t is 32 bits here: convert through the locale to code points, then to
         // UTF-16. A text that does not convert to its end is no text at all: its prefix
@@ -167,10 +140,6 @@ char* WideToNarrow(const char16_t* s) {
     char* work = static_cast<char*>(std::calloc(size, 1));
     if (!work) return nullptr;
     UserLocaleScope locale;
-    if (!locale.Known()) {
-        std::free(work);
-        return nullptr;
-    }
     if (locale.Set()) {
         // UTF-16 to code points, then through the locale, never past the work buffer (one
         // byte stays for the terminator). A unit that does not convert, or a text that does

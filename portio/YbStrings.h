@@ -13,15 +13,17 @@ char* DupString(const char* s);
 // The same in 16-bit units.
 char16_t* WideDup(const char16_t* s);
 
-// Narrow to wide through the user's default locale, made from the environment on the first
-// conversion and kept for the life of the process, and used on the calling thread only:
-// the program's own locale is left as it is. A conversion during which memory runs out
-// before the locale is made gives null; the next one makes it.
-// When the environment names a locale that is not installed, each byte is widened as a
-// signed value (80..FF become FF80..FFFF). Null when the locale cannot convert the whole
-// text (the C locale and a non-ASCII byte, say): a prefix of a name would be another name.
+// Narrow to wide through the user's default locale, made from the environment by the first
+// conversion that can make it and kept for the life of the process, and used on the calling
+// thread only: the program's own locale is left as it is.
+// While the locale cannot be made (the environment names one that is not installed, or
+// memory ran out while making it), each byte is widened as a signed value (80..FF become
+// FF80..FFFF); a failure is not kept, so a later conversion makes the locale when it can.
+// Null when the locale cannot convert the whole text (the C locale and a non-ASCII byte,
+// say): a prefix of a name would be another name. Null too when the result's memory cannot
+// be had.
 char16_t* NarrowToWide(const char* s);
-// Wide to narrow through the user's default locale in the same way; without an installed
-// locale the low byte of each unit is kept, for units 0000..00FF and FF80..FFFF only. Null
+// Wide to narrow through the user's default locale in the same way; without the locale the
+// low byte of each unit is kept, for units 0000..00FF and FF80..FFFF only. Null
 // when the whole text cannot be converted so.
 char* WideToNarrow(const char16_t* s);

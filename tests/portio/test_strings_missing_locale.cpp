@@ -1,7 +1,7 @@
 // The string functions when the environment names a locale that is not installed (an ssh
 // session that forwards the client's locale, say): the user's locale cannot be made, and
-// the byte rule applies. The environment is set before main, since the conversions make
-// the user's locale once, on first use.
+// the byte rule applies. The environment is set before main, so that no conversion meets
+// another locale first.
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -65,19 +65,21 @@ TEST(Strings, WithoutALocaleAWideFileNameOpensNoOtherFile) {
     fs::remove_all(dir);
 }
 
-// The answer that the locale is not installed is kept for the life of the process, as a
-// locale made is: a locale of that name that comes later (through LOCPATH here) is not used.
-TEST(Strings, WithoutALocaleTheAnswerIsKept) {
+// That the locale could not be made is not kept: once the C library can make it (a folder
+// named by LOCPATH holds it now), the next conversion goes through it, and the locale made
+// then is kept when its files go again.
+TEST(Strings, ALocaleThatCanBeMadeLaterIsUsedFromThen) {
     ASSERT_EQ(Wide("\xC3\xA9"), (std::u16string{0xFFC3, 0xFFA9}));
+    ASSERT_EQ(Narrow(u"\u00E9"), "\xE9");
     const tessuro::test::CopiedLocale copy("xx_YY.utf8");
     ASSERT_TRUE(copy.Copied());
     copy.Use();
-    // The C library makes the locale now.
-    locale_t now = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-    EXPECT_NE(now, static_cast<locale_t>(0));
-    if (now) freelocale(now);
-    EXPECT_EQ(Wide("\xC3\xA9"), (std::u16string{0xFFC3, 0xFFA9}));
-    EXPECT_EQ(Narrow(u"\u00E9"), "\xE9");
+    EXPECT_EQ(Wide("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(Narrow(u"\u00E9"), "\xC3\xA9");
+    unsetenv("LOCPATH");
+    copy.Remove();
+    EXPECT_EQ(Wide("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(Narrow(u"\u4F60"), "\xE4\xBD\xA0");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The first conversion of a program when memory runs out while it makes the user's locale:
-// that conversion fails, and the ones after it, with memory back, go through the locale.
-// Each try runs in a child process of its own, since the locale is made once per process;
-// the program itself never converts. The C library's allocations fail as well as operator
-// new's, for the locale is made inside it.
+// that conversion neither throws nor gives a wrong text, and the ones after it, with memory
+// back, go through the locale. Each try runs in a child process of its own, since the
+// locale is made once per process; the program itself never converts. The C library's
+// allocations fail as well as operator new's, for the locale is made inside it.
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <ostream>
 #include <string>
 
 #include "CAllocationFailure.h"
@@ -22,6 +23,7 @@ namespace {
 
 using tessuro::test::AllowAllocations;
 using tessuro::test::FailAllocationsAfter;
+using tessuro::test::FailOneAllocationAfter;
 using tessuro::test::RefusedAllocations;
 
 const tessuro::test::OneLocaleEnvironment installed("C.UTF-8");
@@ -41,11 +43,24 @@ Library WhatTheLibraryDoes() {
     return n == 2 && wc == 0xE9 ? Library::Converts : Library::DoesNotConvert;
 }
 
+// How memory runs short during the first conversion: from the k-th allocation on, or for
+// the k-th alone (the C library then goes on allocating, and may fail without ENOMEM).
+enum class Shortage { FromTheKthOn, TheKthAlone };
+
+const char* Name(Shortage s) {
+    return s == Shortage::FromTheKthOn ? "FromTheKthOn" : "TheKthAlone";
+}
+
+void PrintTo(Shortage s, std::ostream* os) {
+    *os << Name(s);
+}
+
 // What a child saw, sent back through a pipe.
 struct Report {
     long refused = 0;
     bool firstThrew = false;
     bool firstNull = false;
+    char16_t first[16] = {};
     // The conversions after the first, with every allocation allowed again.
     bool wideNull = false;
     char16_t wide[16] = {};
@@ -54,11 +69,16 @@ struct Report {
     Library library = Library::NoLocale;
 };
 
-void RunFirstConversions(long allowed, Report& r) {
-    FailAllocationsAfter(allowed);
+void RunFirstConversions(Shortage shortage, long allowed, Report& r) {
+    if (shortage == Shortage::FromTheKthOn)
+        FailAllocationsAfter(allowed);
+    else
+        FailOneAllocationAfter(allowed);
     try {
         char16_t* first = NarrowToWide("caf\xC3\xA9");
         r.firstNull = first == nullptr;
+        if (first && WideLength(first) < 16)
+            std::memcpy(r.first, first, WideLength(first) * sizeof(char16_t));
         std::free(first);
     } catch (...) {
         r.firstThrew = true;
@@ -76,9 +96,9 @@ void RunFirstConversions(long allowed, Report& r) {
     r.library = WhatTheLibraryDoes();
 }
 
-// The first conversion in a new process, with the allocations from the (allowed + 1)-th on
-// refused.
-bool InChild(long allowed, Report& r) {
+// The first conversion in a new process, with the (allowed + 1)-th allocation refused, or
+// every one from it on.
+bool InChild(Shortage shortage, long allowed, Report& r) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_t pid = fork();
@@ -86,7 +106,7 @@ bool InChild(long allowed, Report& r) {
     if (pid == 0) {
         close(fds[0]);
         Report mine;
-        RunFirstConversions(allowed, mine);
+        RunFirstConversions(shortage, allowed, mine);
         bool sent = write(fds[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);
         _exit(sent ? 0 : 1);
     }
@@ -98,33 +118,41 @@ bool InChild(long allowed, Report& r) {
     return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(StringsOutOfMemory, AFirstConversionWithoutMemorySpoilsNoLaterOne) {
+class FirstConversionShortOfMemory : public testing::TestWithParam<Shortage> {};
+
+TEST_P(FirstConversionShortOfMemory, SpoilsNoLaterOne) {
+    const std::u16string right = u"caf\u00E9";
+    const std::u16string widened{u'c', u'a', u'f', 0xFFC3, 0xFFA9};
     long recovered = 0;
     for (long allowed = 0;; ++allowed) {
         SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
         Report r;
-        ASSERT_TRUE(InChild(allowed, r));
+        ASSERT_TRUE(InChild(GetParam(), allowed, r));
         EXPECT_FALSE(r.firstThrew);
         if (r.refused == 0) {
             EXPECT_FALSE(r.firstNull);
-            EXPECT_EQ(std::u16string(r.wide), u"caf\u00E9");
+            EXPECT_EQ(std::u16string(r.first), right);
             break;
         }
-        EXPECT_TRUE(r.firstNull);
+        // The conversion during the shortage fails, or takes the byte rule as for a locale
+        // that cannot be made; it may also have lived through the refusal.
+        if (!r.firstNull) {
+            const std::u16string first(r.first);
+            EXPECT_TRUE(first == widened || first == right) << "first: " << first.size();
+        }
         // Some refusals leave the C library itself, for the rest of the process, unable to
         // make the locale (to the conversions it is then a locale that is not installed) or
         // to convert through it: later conversions can do no better than it does.
         switch (r.library) {
             case Library::Converts:
                 EXPECT_FALSE(r.wideNull);
-                EXPECT_EQ(std::u16string(r.wide), u"caf\u00E9");
+                EXPECT_EQ(std::u16string(r.wide), right);
                 EXPECT_FALSE(r.narrowNull);
                 EXPECT_EQ(std::string(r.narrow), "caf\xC3\xA9");
                 ++recovered;
                 break;
             case Library::NoLocale:
-                EXPECT_EQ(std::u16string(r.wide),
-                          (std::u16string{u'c', u'a', u'f', 0xFFC3, 0xFFA9}));
+                EXPECT_EQ(std::u16string(r.wide), widened);
                 EXPECT_EQ(std::string(r.narrow), "caf\xE9");
                 break;
             case Library::DoesNotConvert:
@@ -134,9 +162,15 @@ TEST(StringsOutOfMemory, AFirstConversionWithoutMemorySpoilsNoLaterOne) {
         }
         ASSERT_LT(allowed, 2000);
     }
-    // Making the locale allocates: many first conversions failed for it and recovered.
+    // Making the locale allocates: many first conversions ran short for it and recovered.
     EXPECT_GT(recovered, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shortages, FirstConversionShortOfMemory,
+                         testing::Values(Shortage::FromTheKthOn, Shortage::TheKthAlone),
+                         [](const testing::TestParamInfo<Shortage>& info) {
+                             return std::string(Name(info.param));
+                         });
 
 // Once the locale is made, a conversion during which memory runs out gives null, as its
 // other failures do: a throw would leave a caller's other conversions unfreed and end a

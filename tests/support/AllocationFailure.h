@@ -17,6 +17,8 @@ inline thread_local long allowed = -1;
 inline thread_local long refused = 0;
 // Allocations still to refuse before the thread allocates freely again.
 inline thread_local long refuseNext = 0;
+// Set when the countdown refuses one allocation only, then allows every later one.
+inline thread_local bool refuseOne = false;
 // Set while an allocation counted here goes on to malloc, for a replacement of malloc that
 // counts too (CAllocationFailure.h): an allocation counts once.
 inline thread_local bool counted = false;
@@ -32,6 +34,10 @@ __attribute__((no_sanitize("address", "undefined", "thread"))) inline bool Refus
     }
     if (allowed == 0) {
         ++refused;
+        if (refuseOne) {
+            refuseOne = false;
+            allowed = -1;
+        }
         return true;
     }
     if (allowed > 0) --allowed;
@@ -51,11 +57,20 @@ inline void* Allocate(std::size_t size) noexcept {
 // throws std::bad_alloc, the nothrow forms give null) until AllowAllocations.
 inline void FailAllocationsAfter(long n) {
     allocation_failure::refused = 0;
+    allocation_failure::refuseOne = false;
     allocation_failure::allowed = n;
+}
+
+// The calling thread's next n allocations succeed, the one after them fails, and the ones
+// after that succeed again: a shortage that a caller may live through.
+inline void FailOneAllocationAfter(long n) {
+    FailAllocationsAfter(n);
+    allocation_failure::refuseOne = true;
 }
 
 inline void AllowAllocations() {
     allocation_failure::allowed = -1;
+    allocation_failure::refuseOne = false;
     allocation_failure::refuseNext = 0;
 }
 
