@@ -402,4 +402,53 @@ TEST_P(QueriesOnAHalfClosedPort, Row) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, QueriesOnAHalfClosedPort, testing::Range(0, kHalfClosedRowCount));
 
+// A printer that hung up, whose close the test holds before it begins, and whose close ends
+// while the test's thread asks whether the port is open: the answer was read while it was
+// open, the close is done before it is given.
+class CloseEndsWhileAsked : public HangingUpPrinter {
+public:
+    CloseEndsWhileAsked() : HangingUpPrinter(Hold::BeforeTheClose) {}
+    // The next question from this thread lets the close go and waits until it is done.
+    void ArmForThisThread() {
+        asker_ = std::this_thread::get_id();
+        armed_.store(true);
+    }
+    bool IsOpened() override {
+        const bool open = HangingUpPrinter::IsOpened();
+        if (armed_.load() && std::this_thread::get_id() == asker_ && armed_.exchange(false)) {
+            Release();
+            WaitFor([this] {
+                const Counters c = GetCounters();
+                return c.closeDone == c.closeRequests;
+            });
+        }
+        return open;
+    }
+
+private:
+    std::thread::id asker_;
+    std::atomic<bool> armed_{false};
+};
+
+// A close thread counts itself done only after its close: read after the port's state, the
+// count of a close that ended in between would show no close under way, and the state still
+// an open port, so the refused read would pass for a failed one (-3).
+TEST(QueriesOnAHalfClosedPort, ACloseThatEndsWhileThePortIsAskedAboutLeavesAClosedPort) {
+    CloseEndsWhileAsked printer;
+    printer.Start();
+    printer.HangUp();
+    ASSERT_TRUE(WaitFor([&] {
+        const YbThreadIO::Counters c = printer.GetCounters();
+        return printer.Held() && c.threadsExited == c.startRequests;
+    }));
+    printer.ArmForThisThread();
+    EXPECT_EQ(printer.ReadRefused(), YbErrPortClosed);
+    printer.Release();
+    EXPECT_TRUE(WaitFor([&] {
+        const YbThreadIO::Counters c = printer.GetCounters();
+        return c.closeDone == c.closeRequests;
+    }));
+    EXPECT_FALSE(printer.IsOpened());
+}
+
 }  // namespace
