@@ -57,6 +57,20 @@ long TimeoutOptionMs(int fd, int name) {
     return tv.tv_sec * 1000L + tv.tv_usec / 1000L;
 }
 
+// The reader sets its receive time-out of ms on the socket before each receive: once it has
+// set it, another time-out set on the socket meanwhile is put back by its next receive.
+void ExpectTheReaderToSetBeforeEachReceive(int s, long ms) {
+    auto readersOwn = [&] {
+        long got = TimeoutOptionMs(s, SO_RCVTIMEO);
+        return got >= ms && got <= ms + 10;
+    };
+    EXPECT_TRUE(WaitFor(readersOwn)) << TimeoutOptionMs(s, SO_RCVTIMEO) << " ms, not " << ms;
+    // At most one receive waits this long, one that began just after it was set.
+    timeval other{3, 0};
+    ASSERT_EQ(::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &other, sizeof other), 0);
+    EXPECT_TRUE(WaitFor(readersOwn)) << TimeoutOptionMs(s, SO_RCVTIMEO) << " ms, not " << ms;
+}
+
 // --- TCP ---
 
 class TcpHost : public ::testing::TestWithParam<const char*> {};
@@ -440,11 +454,7 @@ TEST(SocketPorts, SocketOptionsReachTheSocket) {
     EXPECT_NEAR(TimeoutOptionMs(s, SO_SNDTIMEO), 1500, 10);
     ASSERT_TRUE(port.SetSendTimeout(0));
     EXPECT_EQ(TimeoutOptionMs(s, SO_SNDTIMEO), 0);
-    // The reader sets its own 100 ms before each receive.
-    ASSERT_TRUE(WaitFor([&] {
-        long ms = TimeoutOptionMs(s, SO_RCVTIMEO);
-        return ms >= 100 && ms <= 110;
-    }));
+    ExpectTheReaderToSetBeforeEachReceive(s, 100);
     port.CloseAndNotify();
 }
 
@@ -526,6 +536,7 @@ TEST(SocketPorts, UdpOpenStartsAReaderThatFillsTheRing) {
     int s = port.GetSocket();
     EXPECT_EQ(IntOption(s, SOL_SOCKET, SO_REUSEADDR), 1);
     EXPECT_EQ(IntOption(s, SOL_SOCKET, SO_BROADCAST), 1);
+    ExpectTheReaderToSetBeforeEachReceive(s, 1000);
     EXPECT_EQ(port.Write("hi", 2, 1000), 2);
     sockaddr_in from{};
     EXPECT_EQ(peer.Receive(&from), "hi");
