@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "LocaleEnvironment.h"
 #include "YbApi.h"
 #include "YbPortContext.h"
 
 namespace {
+
+// A UTF-8 user's locale, in which a lone byte FF is no text.
+const tessuro::test::OneLocaleEnvironment utf8("C.UTF-8");
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -105,6 +109,17 @@ TEST_F(Page, TextIsCentredAndPlacedOnItsBaseline) {
     EXPECT_EQ(Take(), Cat({At(270, 21), Text("ABC")}));
     ASSERT_EQ(YbPageDrawTextUtf8(h, -2, -1, u"ABC"), 1);
     EXPECT_EQ(Take(), Cat({At(270, 21), Text("ABC")}));
+}
+
+// A narrow text that does not convert cannot be measured: it goes where the caller said,
+// neither centred nor moved down to a baseline, and is still sent as its bytes.
+TEST_F(Page, TextThatDoesNotConvertIsSentAtTheCallersPosition) {
+    ASSERT_EQ(YbPage_DrawText(h, -2, 10, "A"), 1);
+    EXPECT_EQ(Take(), Cat({At(282, 31), Text("A")}));
+    ASSERT_EQ(YbPage_DrawText(h, -2, 10, "\xFF"), 1);
+    EXPECT_EQ(Take(), Cat({At(-2, 10), {0xFF}}));
+    ASSERT_EQ(YbPage_DrawText(h, 7, -3, "A\xFF"), 1);
+    EXPECT_EQ(Take(), Cat({At(7, -3), Text("A\xFF")}));
 }
 
 TEST_F(Page, ScaledTextAgainstTheEndOfTheArea) {
