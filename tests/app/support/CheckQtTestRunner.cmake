@@ -1,8 +1,10 @@
 # cmake -DRUNNER=<run_qtest.sh> -DFIXTURE=<qtest_runner_fixture> -DFUNCTIONS=<script>
 #       -DLOG=<file> -P CheckQtTestRunner.cmake
 # The runner's exit code for each outcome of the fixture's functions: 0 for a pass, the skip
-# code for a skip, anything else for a failure, a crash or a run without totals, even when
-# it also skipped or when the failures count up to the skip code. Then the listing check of
+# code for a skip, anything else for a failure or a run without totals, even when it also
+# skipped or when the failures count up to the skip code. A crash kills the runner with the
+# program's signal, so that ctest shows it as a crash: execute_process then gives a text
+# that names it, not a number. Then the listing check of
 # QtTestFunctions.cmake against the fixture: it passes only when the declared functions are
 # exactly those the program lists.
 cmake_policy(VERSION 3.16)
@@ -22,6 +24,11 @@ function(expect function want)
         if(result STREQUAL "${skip_code}")
             set(ok 1)
         endif()
+    elseif(want STREQUAL "crash")
+        set(ok 1)
+        if(result MATCHES "^[0-9]+$")
+            set(ok 0)
+        endif()
     else()
         set(ok 1)
         if(result STREQUAL "0" OR result STREQUAL "${skip_code}")
@@ -38,7 +45,7 @@ expect(passes pass)
 expect(skips skip)
 expect(skipsOneRowFailsAnother fail)
 expect(fails77Times fail)
-expect(crashes fail)
+expect(crashes crash)
 expect(endsEarly fail)
 
 set(all "passes,skips,skipsOneRowFailsAnother,fails77Times,crashes,endsEarly")
