@@ -215,31 +215,61 @@ void PortPanelTest::addItemIfAbsentRules() {
     if (added) QCOMPARE(combo.itemText(3), text);  // appended unchanged
 }
 
+// The expected texts, written as UTF-16 so that no decoding of the narrow forms makes them.
+QString fromUtf16(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+// The texts of a report as the signal carried them.
+QStringList reported(const QSignalSpy& spy, int i) {
+    QStringList texts;
+    for (const QVariant& v : spy.at(i))
+        texts << v.toString();
+    return texts;
+}
+
 void PortPanelTest::netPrintersFoundAreListed() {
     auto w = makeWindow();
     QTRY_VERIFY_WITH_TIMEOUT(!w->netPrinterDiscoverThread.isRunning(), 20000);
     w->ui->cbxNetPrinterIP->clear();
+    QSignalSpy printers(&w->netPrinterDiscoverThread,
+                        &NetPrinterDiscoverThread::netPrinterDiscovered);
+    QSignalSpy bt4(&w->bleDeviceDiscoverThread, &BleDeviceDiscoverThread::bleDeviceDiscovered);
+    QSignalSpy bt2(&w->btDeviceDiscoverThread, &BtDeviceDiscoverThread::btDeviceDiscovered);
     // Reports arrive from the search thread, in both text forms; a printer without a name
-    // reports its address as its name and is listed once.
+    // reports its address as its name and is listed once. The narrow texts are UTF-8 (u8
+    // literals), which their umlauts tell from Latin-1.
     std::thread search([&w] {
         void* user = &w->netPrinterDiscoverThread;
-        onNetPrinterDiscoveredCallback("10.0.0.2", "00:11:22:33:44:55", "10.0.0.5", "Kitchen",
+        onNetPrinterDiscoveredCallback("10.0.0.2", "00:11:22:33:44:55", "10.0.0.5", u8"Küche",
                                        user);
         onNetPrinterDiscoveredCallbackW(u"10.0.0.2", u"00:11:22:33:44:66", u"10.0.0.6", u"10.0.0.6",
                                         user);
         onNetPrinterDiscoveredCallback(nullptr, nullptr, "10.0.0.9", nullptr, user);
+        onNetPrinterDiscoveredCallback(u8"lökal", u8"mäc", u8"drücker.lan", u8"Drücker", user);
     });
     search.join();
     QTRY_COMPARE(comboItems(w->ui->cbxNetPrinterIP),
-                 (QStringList{"10.0.0.5", "Kitchen", "10.0.0.6", "10.0.0.9"}));
+                 (QStringList{"10.0.0.5", fromUtf16(u"Küche"), "10.0.0.6", "10.0.0.9",
+                              fromUtf16(u"drücker.lan"), fromUtf16(u"Drücker")}));
+    QCOMPARE(printers.count(), 4);
+    QCOMPARE(reported(printers, 2), (QStringList{"", "", "10.0.0.9", ""}));
+    QCOMPARE(reported(printers, 3),
+             (QStringList{fromUtf16(u"lökal"), fromUtf16(u"mäc"), fromUtf16(u"drücker.lan"),
+                          fromUtf16(u"Drücker")}));
 
     std::thread bluetooth([&w] {
-        onBleDeviceDiscoveredCallback("Printer", "AA:BB:CC:DD:EE:FF", &w->bleDeviceDiscoverThread);
-        onBtDeviceDiscoveredCallback("Printer", "11:22:33:44:55:66", &w->btDeviceDiscoverThread);
+        onBleDeviceDiscoveredCallback(u8"Drücker", "AA:BB:CC:DD:EE:FF",
+                                      &w->bleDeviceDiscoverThread);
+        onBtDeviceDiscoveredCallback(u8"Küche", "11:22:33:44:55:66", &w->btDeviceDiscoverThread);
     });
     bluetooth.join();
     QTRY_COMPARE(comboItems(w->ui->cbxBt4Address), QStringList{"AA:BB:CC:DD:EE:FF"});
     QTRY_COMPARE(comboItems(w->ui->cbxBt2Address), QStringList{"11:22:33:44:55:66"});
+    QCOMPARE(bt4.count(), 1);
+    QCOMPARE(reported(bt4, 0), (QStringList{fromUtf16(u"Drücker"), "AA:BB:CC:DD:EE:FF"}));
+    QCOMPARE(bt2.count(), 1);
+    QCOMPARE(reported(bt2, 0), (QStringList{fromUtf16(u"Küche"), "11:22:33:44:55:66"}));
 }
 
 void PortPanelTest::searchClearsListAndIgnoresSecondClick() {
