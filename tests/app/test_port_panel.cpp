@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "FakeDevices.h"
 #include "NetLab.h"
 #include "YbApi.h"
 #include "YbHandleTable.h"
@@ -43,6 +44,7 @@ private slots:
     void init();
     void openAndCloseFilePort();
     void failedOpenIsSilent();
+    void usbListEntriesOpen();
     void overlongNameIsRefused();
     void closeEventClosesThePort();
     void destroyedWindowClosesThePort();
@@ -104,6 +106,34 @@ void PortPanelTest::openAndCloseFilePort() {
     QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     QVERIFY(w->portHandle == nullptr);
+}
+
+// Each entry of the USB list opens the printer it names: the device path through the
+// device-path open, the vendor/product id text through the vendor/product-id open once the
+// device-path open has failed for it.
+void PortPanelTest::usbListEntriesOpen() {
+    tessuro::test::Pty printer;
+    QVERIFY(printer.Ok());
+    tessuro::test::FakeDeviceTree tree;
+    tree.AddUsbPrinter("lp0", "pci0/usb1/1-1", "1234", "0001", "S1");
+    tree.AddLink("dev/usb/lp0", printer.SlavePath());
+    auto w = makeWindow();
+    ModalAnswerer answerer;
+    w->ui->rbUsb->setChecked(true);
+    const QStringList entries = comboItems(w->ui->cbxUsbPort);
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0), QString("VID:0x1234,PID:0x0001"));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QByteArray job = "\x1b\x40" + entries.at(i).toLatin1();
+        w->ui->cbxUsbPort->setCurrentIndex(i);
+        QVERIFY(openThroughPanel(w.get()));
+        QVERIFY2(w->portHandle != nullptr, qPrintable(entries.at(i)));
+        QCOMPARE(YbPort_Write(w->portHandle, job.constData(), job.size(), 1000), job.size());
+        QCOMPARE(QByteArray::fromStdString(printer.ReceiveAtLeast(job.size())), job);
+        QTest::mouseClick(w->ui->btnClosePort, Qt::LeftButton);
+        QVERIFY(w->portHandle == nullptr);
+    }
+    QVERIFY(answerer.messageBoxes.isEmpty());
 }
 
 void PortPanelTest::failedOpenIsSilent() {

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "AppTestSupport.h"
+#include "FakeDevices.h"
 #include "YbApi.h"
 #include "workers.h"
 
@@ -105,6 +106,8 @@ private slots:
     void refusesWithoutOpening_data();
     void refusesWithoutOpening();
     void tcpPortTakesLow16Bits();
+    void opensUsbByPathOrByVendorAndProduct_data();
+    void opensUsbByPathOrByVendorAndProduct();
     void controllerOpensOnItsThread();
     void saveAppendsInOrder();
     void saveOfNothingCreatesTheFile();
@@ -179,6 +182,53 @@ void WorkersTest::tcpPortTakesLow16Bits() {
     QVERIFY(str.isEmpty());
     QVERIFY(server.accepted(2000));
     YbPort_Close(h);
+}
+
+void WorkersTest::opensUsbByPathOrByVendorAndProduct_data() {
+    QTest::addColumn<int>("portType");
+    // "<path>" stands for the path of the first printer below.
+    QTest::addColumn<QString>("text");
+    // The printer that gets the job: 1 the one by path, 2 the one by ids, 0 none.
+    QTest::addColumn<int>("printer");
+    QTest::newRow("USB, a device path") << int(PortTypeUsb) << "<path>" << 1;
+    // No device has this path: the vendor/product-id open takes the same text.
+    QTest::newRow("USB, an id text") << int(PortTypeUsb) << "VID:0x1234,PID:0x0001" << 2;
+    QTest::newRow("USB, an id text of no device")
+        << int(PortTypeUsb) << "VID:0x1234,PID:0x0002" << 0;
+    QTest::newRow("by ids, an id text") << int(PortTypeUsbVidPid) << "VID:0x1234,PID:0x0001" << 2;
+    QTest::newRow("by ids, a device path") << int(PortTypeUsbVidPid) << "<path>" << 0;
+}
+
+void WorkersTest::opensUsbByPathOrByVendorAndProduct() {
+    QFETCH(int, portType);
+    QFETCH(QString, text);
+    QFETCH(int, printer);
+    tessuro::test::Pty byPath, byIds;
+    QVERIFY(byPath.Ok() && byIds.Ok());
+    // The only USB printer the device lists know, under the vendor and product id 1234:0001.
+    tessuro::test::FakeDeviceTree tree;
+    tree.AddUsbPrinter("lp0", "pci0/usb1/1-1", "1234", "0001", "S1");
+    tree.AddLink("dev/usb/lp0", byIds.SlavePath());
+    if (text == "<path>") text = QString::fromStdString(byPath.SlavePath());
+    YbIOPortConfiguration port = zeroed();
+    port.portType = portType;
+    if (portType == PortTypeUsb)
+        setText(port.usbDevicePath, text.toLocal8Bit());
+    else
+        setText(port.usbVidPid, text.toLocal8Bit());
+    auto [h, str] = open(port);
+    QVERIFY(str.isEmpty());
+    if (printer == 0) {
+        QVERIFY(h == nullptr);
+        return;
+    }
+    QVERIFY(h != nullptr);
+    QCOMPARE(YbPort_Write(h, "\x1b\x40", 2, 1000), 2);
+    YbPort_Close(h);
+    tessuro::test::Pty& got = printer == 1 ? byPath : byIds;
+    tessuro::test::Pty& other = printer == 1 ? byIds : byPath;
+    QCOMPARE(QByteArray::fromStdString(got.ReceiveAtLeast(2)), QByteArray("\x1b\x40"));
+    QCOMPARE(QByteArray::fromStdString(other.ReceiveAll(50)), QByteArray());
 }
 
 void WorkersTest::controllerOpensOnItsThread() {
