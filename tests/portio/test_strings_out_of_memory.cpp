@@ -1,8 +1,9 @@
 // The first conversion of a program when memory runs out while it makes the user's locale:
-// that conversion neither throws nor gives a wrong text, and the ones after it, with memory
-// back, go through the locale. Each try runs in a child process of its own, since the
-// locale is made once per process; the program itself never converts. The C library's
-// allocations fail as well as operator new's, for the locale is made inside it.
+// that conversion does not throw (it gives null, or the byte rule's text as for a locale
+// that cannot be made), and the ones after it, with memory back, go through the locale.
+// Each try runs in a child process of its own, since the locale is made once per process;
+// the program itself never converts. The C library's allocations fail as well as operator
+// new's, for the locale is made inside it.
 
 #include <gtest/gtest.h>
 #include <locale.h>

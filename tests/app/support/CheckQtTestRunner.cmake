@@ -4,9 +4,8 @@
 # code for a skip, anything else for a failure or a run without totals, even when it also
 # skipped or when the failures count up to the skip code. A crash kills the runner with the
 # program's signal, so that ctest shows it as a crash: execute_process then gives a text
-# that names it, not a number. Then the listing check of
-# QtTestFunctions.cmake against the fixture: it passes only when the declared functions are
-# exactly those the program lists.
+# that names it, not a number. Then the listing check of QtTestFunctions.cmake against the
+# fixture: it passes only when the declared functions are exactly those the program lists.
 cmake_policy(VERSION 3.16)
 set(skip_code 77)
 set(failures "")
