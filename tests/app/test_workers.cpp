@@ -186,7 +186,7 @@ void WorkersTest::tcpPortTakesLow16Bits() {
 
 void WorkersTest::opensUsbByPathOrByVendorAndProduct_data() {
     QTest::addColumn<int>("portType");
-    // "<path>" stands for the path of the first printer below.
+    // "<path>" stands for the device path of the printer that is not listed (byPath below).
     QTest::addColumn<QString>("text");
     // The printer that gets the job: 1 the one by path, 2 the one by ids, 0 none.
     QTest::addColumn<int>("printer");
